@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need.
+# Idempotent: installs only what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config git
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libxmp-dev
+  libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation fonts-comfortaa fonts-lobster
+  xvfb xdotool x11-utils openmpt123 imagemagick iproute2 iputils-ping
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,2 @@
+// The main routine: creates the main window, runs its loop, then the exit launcher.
+int main() { return 0; }

@@ -222,24 +222,25 @@ std::vector<Effect> MakeEffects() {
         const char* name;
         Buffer (*make)();
         double rmsDb;
+        int maxPlaying; // a burst of the same sound should not pile up into noise
     } recipes[] = {
         // Loudness by role: the menu blip is quiet (the game lowers it further),
         // bites sit under the music, the big moments stand out.
-        {"Beep", Beep, -15},
-        {"Ham1", [] { return Chomp(11, 0.0); }, -14},
-        {"Ham2", [] { return Chomp(12, 0.5); }, -13},
-        {"Ham3", [] { return Chomp(13, 1.0); }, -12},
-        {"Die", Die, -13},
-        {"Big", Big, -13},
-        {"Aaaa", [] { return Scream(21); }, -13},
-        {"Over", Over, -14},
-        {"Level", Level, -13},
+        {"Beep", Beep, -15, 2},
+        {"Ham1", [] { return Chomp(11, 0.0); }, -14, 3},
+        {"Ham2", [] { return Chomp(12, 0.5); }, -13, 3},
+        {"Ham3", [] { return Chomp(13, 1.0); }, -12, 3},
+        {"Die", Die, -13, 1},
+        {"Big", Big, -13, 2},
+        {"Aaaa", [] { return Scream(21); }, -13, 1},
+        {"Over", Over, -14, 1},
+        {"Level", Level, -13, 1},
     };
     std::vector<Effect> effects;
     for (const Recipe& r : recipes) {
         Buffer b = r.make();
         Finish(b, kRate, r.rmsDb);
-        effects.push_back({r.name, ToPcm16(b)});
+        effects.push_back({r.name, ToPcm16(b), r.maxPlaying});
     }
     return effects;
 }

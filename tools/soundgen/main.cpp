@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         for (const Effect& e : MakeEffects()) {
             const std::filesystem::path file = dir / (e.name + ".wav");
             WriteFile(file.string(), WaveFile(e.pcm, kEffectRate));
-            manifest += "sound " + e.name + " " + file.string() + " Looped=0 MaxPlayingCount=0\n";
+            manifest += "sound " + e.name + " " + file.string() +
+                        " Looped=0 MaxPlayingCount=" + std::to_string(e.maxPlaying) + "\n";
         }
         WriteFile((dir / "GSnd.manifest").string(), std::vector<uint8_t>(manifest.begin(), manifest.end()));
         WriteFile((dir / "1.xm").string(), vv::xm::Write(MenuTheme()));

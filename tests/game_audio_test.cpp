@@ -17,6 +17,10 @@
 
 #include <unistd.h>
 
+#include "sprites/package.h"
+#include "sprites/wave_format.h"
+#include "sprites/wave_list.h"
+
 namespace vv {
 namespace {
 
@@ -49,7 +53,7 @@ Wave Bad(const std::string& why) {
 }
 
 // Walks the RIFF chunks the way a strict reader would.
-Wave ParseWave(const std::vector<uint8_t>& b) {
+Wave ReadWave(const std::vector<uint8_t>& b) {
     Wave w;
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
         std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
@@ -120,7 +124,7 @@ TEST_F(SoundgenOutput, EffectsAreCleanMatchedWaves) {
     std::map<std::string, double> loudness;
     for (const char* name : kEffects) {
         SCOPED_TRACE(name);
-        const Wave w = ParseWave(ReadFile(Out(std::string(name) + ".wav")));
+        const Wave w = ReadWave(ReadFile(Out(std::string(name) + ".wav")));
         ASSERT_EQ(w.error, "");
         EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << w.rate;
         const double seconds = double(w.pcm.size()) / w.rate;
@@ -180,6 +184,28 @@ TEST_F(SoundgenOutput, BuildLaidTheSameModulesIntoTheGameFolder) {
         ASSERT_FALSE(fresh.empty()) << name;
         EXPECT_EQ(fresh, ReadFile(fs::path(VV_GAME_DIR) / "Sound" / name)) << name;
     }
+}
+
+TEST_F(SoundgenOutput, SoundPackageHoldsEveryEffectAsGenerated) {
+    const fs::path path = fs::path(VV_GAME_DIR) / "Sound" / "GSnd.dxg";
+    TDXWaveList list;
+    ASSERT_NO_THROW(list.Items.LoadFromFile(path.string()));
+    EXPECT_EQ(list.Items.Count(), int(std::size(kEffects)));
+    for (const char* name : kEffects) {
+        SCOPED_TRACE(name);
+        TWaveCollectionItem* item = list.Items.FindOrNull(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Name(), name);
+        EXPECT_FALSE(item->Looped);
+        const WaveInfo info = vv::ParseWave(item->Wave);
+        EXPECT_EQ(info.channels, 1);
+        EXPECT_EQ(info.bitsPerSample, 16);
+        // The package carries exactly the sound the generator made.
+        EXPECT_EQ(item->Wave, ReadFile(Out(std::string(name) + ".wav")));
+    }
+    // The game asks for some names in other cases; lookup ignores case.
+    EXPECT_NE(list.Items.FindOrNull("beep"), nullptr);
+    EXPECT_NE(list.Items.FindOrNull("AAAA"), nullptr);
 }
 
 // Seconds of the quietest one-second window, from `from` on, and its level.

@@ -52,6 +52,14 @@ Song::Song(const char* title, int channels, int speed, int bpm) {
     module_.channels = channels;
     module_.speed = speed;
     module_.bpm = bpm;
+    panning_.assign(size_t(channels), -1);
+}
+
+void Song::Pan(xm::Cell& c, int ch) const {
+    const int pan = panning_.at(size_t(ch));
+    if (pan < 0 || c.effect != 0 || c.param != 0) return;
+    c.effect = xm::kPanning;
+    c.param = uint8_t(pan);
 }
 
 int Song::AddPattern() {
@@ -73,6 +81,7 @@ void Song::Note(int pat, int ch, int row, int midi, int ins, int vol) {
     c.note = uint8_t(note);
     c.instrument = uint8_t(ins);
     c.volume = xm::SetVolume(vol);
+    Pan(c, ch);
 }
 
 void Song::Off(int pat, int ch, int row) {
@@ -116,6 +125,7 @@ void Song::Echo(int pat, int from, int to, int delay, double gain) {
         if (src.volume >= 0x10 && src.volume <= 0x50)
             dst.volume = xm::SetVolume(int(std::lround((src.volume - 0x10) * gain)));
         dst.effect = dst.param = 0;
+        Pan(dst, to);
     }
 }
 

@@ -51,11 +51,18 @@ class Song {
     // 'o' a softer one, 'X' an accented one.
     void Rhythm(int pat, int ch, int row, std::string_view hits, int midi, int ins, int vol);
 
+    // Places a channel in the stereo field (0 left, 128 centre, 255 right). A
+    // new note takes its sample's panning, so every note carries it along.
+    void SetPanning(int ch, int pan) { panning_.at(size_t(ch)) = pan; }
+
     int AddInstrument(xm::Instrument ins);
     const xm::Module& Module() const { return module_; }
 
   private:
+    void Pan(xm::Cell& c, int ch) const;
+
     xm::Module module_;
+    std::vector<int> panning_;
 };
 
 } // namespace vv::soundgen

@@ -94,6 +94,12 @@ void Finish(Buffer& b, double rate, double rmsDb, double peakDb) {
         if (a > knee)
             v = std::copysign(knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee)), v);
     }
+    // Drop the silent tail (below -60 dB of the peak), keeping 10 ms for the fade.
+    const double floor = Peak(b) * 0.001;
+    size_t end = b.size();
+    while (end > 1 && std::fabs(b[end - 1]) < floor)
+        --end;
+    b.resize(std::min(b.size(), end + size_t(rate * 0.01)));
     const size_t fadeIn = std::min(b.size() / 2, size_t(rate * 0.002));
     const size_t fadeOut = std::min(b.size() / 2, size_t(rate * 0.015));
     for (size_t i = 0; i < fadeIn; ++i)

@@ -119,8 +119,8 @@ double Peak(const Buffer& b);
 double LoudestRms(const Buffer& b, double rate, double window);
 
 // The finishing chain for a sound effect: remove DC, bring the loudest 50 ms
-// to `rmsDb` dBFS, keep peaks below `peakDb` with a soft limiter, fade both
-// ends so the first and last frames are silent.
+// to `rmsDb` dBFS, keep peaks below `peakDb` with a soft limiter, trim the
+// silent tail, fade both ends so the first and last frames are silent.
 void Finish(Buffer& b, double rate, double rmsDb, double peakDb = -1.0);
 
 std::vector<int16_t> ToPcm16(const Buffer& b);

@@ -198,7 +198,7 @@ Buffer Over() {
                  {0.96, 68, 0.6, 0.45}, {1.28, 57, 1.5, 0.45}, {1.28, 60, 1.5, 0.35},
                  {1.28, 64, 1.5, 0.35}, {1.28, 69, 1.5, 0.5},  {1.28, 45, 1.5, 0.5}};
     for (auto& n : notes)
-        MixInto(b, Bell(NoteHz(n.note), n.len, 0.35), kRate, n.at, n.gain);
+        MixInto(b, Bell(NoteHz(n.note), n.len, 0.5), kRate, n.at, n.gain);
     return b;
 }
 

@@ -174,6 +174,13 @@ int Build(Song& s, const Instruments& in, const Section& sec, uint64_t seed) {
 
 xm::Module GameTheme() {
     Song s("Vodovorot: game", kChannels, 6, 120);
+    const std::pair<int, int> stereo[] = {
+        {kLead, 124},     {kLeadTwin, 168}, {kArp, 92},       {kArpEcho, 176},
+        {kPadA, 76},      {kPadA + 1, 128}, {kPadA + 2, 180}, {kPadB, 76},
+        {kPadB + 1, 128}, {kPadB + 2, 180}, {kBass, 128},     {kKick, 128},
+        {kSnare, 120},    {kHat, 156},      {kBells, 160},    {kBubbles, 96}};
+    for (auto [ch, pan] : stereo)
+        s.SetPanning(ch, pan);
     Instruments in;
     in.pad = s.AddInstrument(Pad("Bright pad", 0.5, 11, {12, 0, 64, 0x400}, 202));
     in.lead = s.AddInstrument(PulseLead("Pulse lead", 0.3, {1, 10, 44, 0x700}));

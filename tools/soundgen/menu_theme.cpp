@@ -138,6 +138,14 @@ void Build(Song& s, const Instruments& in, const Section& sec, uint64_t seed) {
 
 xm::Module MenuTheme() {
     Song s("Vodovorot: menu", kChannels, 6, 80);
+    // Melody and bass in the middle, their echoes thrown to the other side.
+    const std::pair<int, int> stereo[] = {
+        {kMelody, 118},   {kMelodyEcho, 196}, {kBells, 150},    {kBellsEcho, 64},
+        {kArp, 88},       {kArpEcho, 176},    {kPadA, 72},      {kPadA + 1, 128},
+        {kPadA + 2, 184}, {kPadB, 72},        {kPadB + 1, 128}, {kPadB + 2, 184},
+        {kBass, 128},     {kKick, 128},       {kShaker, 164},   {kBubbles, 100}};
+    for (auto [ch, pan] : stereo)
+        s.SetPanning(ch, pan);
     Instruments in;
     in.pad = s.AddInstrument(Pad("Deep pad", 0.3, 9, {28, 0, 64, 0x2A0}, 101));
     in.flute = s.AddInstrument(Flute("Flute", {3, 24, 48, 0x300}));

@@ -218,7 +218,7 @@ xm::Module MenuTheme() {
 
     // Breakdown: only the harp and its echo, pad and bubbles.
     Section c;
-    c.chords = {Dm, Bb, Gm7, A7sus};
+    c.chords = {Dm, Bb, Gm7, A7};
     c.bells = "r:8 A5:8 | r:8 F5:8 | r:8 D6:8 | r:8 C#6:8";
     c.bellsVolume = 26;
     c.arpStyle = 3;

@@ -109,7 +109,11 @@ int Song::Line(int pat, int ch, int row, std::string_view text, int ins, int vol
         if (name == "r")
             Off(pat, ch, row);
         else if (name != "_")
-            Note(pat, ch, row, Midi(name) + transpose, ins, vol);
+            // Phrasing: a touch more weight on the bar, a touch less off the beat.
+            Note(pat, ch, row, Midi(name) + transpose, ins,
+                 vol + (row % kBarRows == 0 ? 3
+                        : row % 4           ? -3
+                                            : 0));
         row += length;
     }
     return row;

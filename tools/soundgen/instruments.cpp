@@ -91,7 +91,8 @@ Buffer Additive(const std::vector<Partial>& steady, const std::vector<Partial>& 
 
 } // namespace
 
-xm::Instrument Pad(const char* name, double brightness, double detuneCents, Shape shape, uint64_t seed) {
+xm::Instrument Pad(const char* name, double brightness, double detuneCents, Shape shape, uint64_t seed,
+                   int breathe) {
     // Three detuned saw-like stacks, their partials rounded to the loop: the
     // detuning becomes a slow, seamless chorus.
     const double rate = 22050;
@@ -108,7 +109,17 @@ xm::Instrument Pad(const char* name, double brightness, double detuneCents, Shap
         }
     }
     Buffer b = Additive(partials, {}, 1, rate, 0, loop);
-    return Looped(name, Normalised(b), rate, f0, 0, loop, shape);
+    xm::Instrument ins = Looped(name, Normalised(b), rate, f0, 0, loop, shape);
+    if (breathe > 0) {
+        const uint16_t a = uint16_t(std::max(1, shape.attack));
+        const uint16_t half = uint16_t(breathe / 2);
+        // The volume loop runs from full to a softer level and back while the key is held.
+        ins.volumeEnvelope = {
+            {{0, 0}, {a, 64}, {uint16_t(a + half), 44}, {uint16_t(a + 2 * half), 64}}, true, -1, 1, 3};
+        ins.panningEnvelope = {
+            {{0, 32}, {half, 24}, {uint16_t(3 * half), 40}, {uint16_t(4 * half), 32}}, true, -1, 0, 3};
+    }
+    return ins;
 }
 
 xm::Instrument Bass(const char* name, double growl, Shape shape) {

@@ -15,7 +15,10 @@ struct Shape {
     uint16_t fadeout = 0; // fall per tick after key-off
 };
 
-xm::Instrument Pad(const char* name, double brightness, double detuneCents, Shape shape, uint64_t seed);
+// `breathe` > 0 makes the held pad swell and ebb over that many ticks and
+// drift across the stereo field, instead of holding still.
+xm::Instrument Pad(const char* name, double brightness, double detuneCents, Shape shape, uint64_t seed,
+                   int breathe = 0);
 xm::Instrument Bass(const char* name, double growl, Shape shape);
 xm::Instrument Flute(const char* name, Shape shape);
 xm::Instrument PulseLead(const char* name, double width, Shape shape);

@@ -147,7 +147,7 @@ xm::Module MenuTheme() {
     for (auto [ch, pan] : stereo)
         s.SetPanning(ch, pan);
     Instruments in;
-    in.pad = s.AddInstrument(Pad("Deep pad", 0.3, 9, {28, 0, 64, 0x2A0}, 101));
+    in.pad = s.AddInstrument(Pad("Deep pad", 0.3, 9, {28, 0, 64, 0x2A0}, 101, 80));
     in.flute = s.AddInstrument(Flute("Flute", {3, 24, 48, 0x300}));
     in.celesta = s.AddInstrument(Celesta("Celesta"));
     in.harp = s.AddInstrument(Pluck("Harp", 0.35, 7));

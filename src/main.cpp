@@ -20,5 +20,5 @@ int main() {
     }
     std::error_code ec;
     const std::filesystem::path currentDir = std::filesystem::current_path(ec);
-    return vv::RunApplication(std::move(platform), vv::FormConfig{}, currentDir);
+    return vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform)), currentDir);
 }

@@ -65,11 +65,11 @@ TEST(MessageKinds, EveryKindHasItsNameAndRange) {
     struct Case {
         uint8_t kind;
         const char* name;
-    } cases[] = {{1, "AskStart"},       {3, "AskScores"},       {4, "AskLobby"},        {5, "AskColour"},
-                 {20, "StartReply"},    {22, "ScoreReply"},     {23, "LobbyReply"},     {24, "RoundCountReply"},
-                 {25, "ColourReply"},   {30, "FishGone"},       {32, "HazardSpawned"},  {33, "ParalysisAll"},
-                 {34, "ParalysisSelf"}, {35, "FishGrew"},       {36, "GameStarted"},    {37, "ReadyChanged"},
-                 {38, "RoundOver"},     {39, "FishSpawned"},    {40, "ExitCancelled"},  {41, "FishEaten"},
+    } cases[] = {{1, "AskStart"},       {3, "AskScores"},    {4, "AskLobby"},       {5, "AskColour"},
+                 {20, "StartReply"},    {22, "ScoreReply"},  {23, "LobbyReply"},    {24, "RoundCountReply"},
+                 {25, "ColourReply"},   {30, "FishGone"},    {32, "HazardSpawned"}, {33, "ParalysisAll"},
+                 {34, "ParalysisSelf"}, {35, "FishGrew"},    {36, "GameStarted"},   {37, "ReadyChanged"},
+                 {38, "RoundOver"},     {39, "FishSpawned"}, {40, "ExitCancelled"}, {41, "FishEaten"},
                  {42, "RoundWon"}};
     int named = 0;
     for (int k = 0; k < 256; ++k)
@@ -88,12 +88,11 @@ TEST(PendingAsk, OnlyAsksChangeIt) {
         uint8_t kind;
         uint8_t pendingAfter;
     } steps[] = {
-        {msg::AskLobby, 4},      // an ask becomes pending
-        {msg::ReadyChanged, 4},  // an event leaves it
-        {msg::LobbyReply, 4},    // so does a reply
-        {msg::AskColour, 5},     // the next ask replaces it
-        {msg::RoundWon, 5},
-        {msg::AskScores, 3},
+        {msg::AskLobby, 4},     // an ask becomes pending
+        {msg::ReadyChanged, 4}, // an event leaves it
+        {msg::LobbyReply, 4},   // so does a reply
+        {msg::AskColour, 5},    // the next ask replaces it
+        {msg::RoundWon, 5},     {msg::AskScores, 3},
     };
     for (const Step& s : steps) {
         out.SendGameMessage(s.kind, 0, 0, 0);

@@ -65,7 +65,8 @@ TEST_F(SettingsFile, FirstStartWritesTheDefaultsAtOnce) {
     for (int i = 1; i <= 10; ++i) {
         const std::size_t at = 40 + std::size_t(i - 1) * 20;
         EXPECT_EQ(b[at], 4) << i;
-        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(b[at + 1 + k], uint8_t(uint8_t(carp[k]) + i)) << i;
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(b[at + 1 + k], uint8_t(uint8_t(carp[k]) + i)) << i;
         EXPECT_EQ(U32At(b, at + 16), uint32_t((11 - i) * 100) ^ 1u) << i;
     }
 
@@ -85,8 +86,9 @@ TEST_F(SettingsFile, FileLengthDecidesBetweenRecordAndDefaults) {
     struct Case {
         std::size_t length;
         SettingsSource source;
-    } cases[] = {{0, SettingsSource::Defaults},   {1, SettingsSource::Defaults}, {243, SettingsSource::Defaults},
-                 {244, SettingsSource::File},     {245, SettingsSource::File},   {1000, SettingsSource::File}};
+    } cases[] = {{0, SettingsSource::Defaults},   {1, SettingsSource::Defaults},
+                 {243, SettingsSource::Defaults}, {244, SettingsSource::File},
+                 {245, SettingsSource::File},     {1000, SettingsSource::File}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.length, 0x5A);
         std::copy_n(image.begin(), std::min(c.length, image.size()), bytes.begin());
@@ -109,14 +111,16 @@ TEST_F(SettingsFile, AnyRecordSurvivesALoadAndSaveByteForByte) {
     // writes back exactly what it read.
     std::vector<uint8_t> bytes(244);
     uint32_t x = 12345;
-    for (auto& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : bytes)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
     // Keep the table in order so the sort after the load moves nothing.
     for (int i = 0; i < 10; ++i) {
         const uint32_t held = uint32_t(1000 - i) ^ 1u;
-        for (int k = 0; k < 4; ++k) bytes[std::size_t(40 + i * 20 + 16 + k)] = uint8_t(held >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bytes[std::size_t(40 + i * 20 + 16 + k)] = uint8_t(held >> (8 * k));
     }
-    bytes[40] = 255;  // entry 1 claims 255 characters
-    bytes[3] = 200;   // so does the add text
+    bytes[40] = 255; // entry 1 claims 255 characters
+    bytes[3] = 200;  // so does the add text
     write(bytes);
 
     Settings s;
@@ -132,12 +136,12 @@ TEST(SettingsScrambling, NameCharactersShiftByTheirEntryNumber) {
     s.HighScores[9].Name.Assign(std::string(1, char(250)));
     s.HighScores[0].Name.Assign("AB");
     const auto image = EncodeSettings(s);
-    EXPECT_EQ(image[40 + 9 * 20 + 1], 4);   // 250 + 10 wraps to 4
+    EXPECT_EQ(image[40 + 9 * 20 + 1], 4); // 250 + 10 wraps to 4
     EXPECT_EQ(image[40 + 1], 'A' + 1);
     EXPECT_EQ(image[40 + 2], 'B' + 1);
     // Past the length the old name's bytes lie unshifted.
     EXPECT_EQ(image[40 + 3], uint8_t(Utf8ToCp1251("Карп")[2]));
-    EXPECT_EQ(image[40 + 9 * 20], 1);       // length bytes unchanged
+    EXPECT_EQ(image[40 + 9 * 20], 1); // length bytes unchanged
     const Settings back = DecodeSettings(image);
     EXPECT_EQ(uint8_t(back.HighScores[9].Name[0]), 250);
     EXPECT_EQ(back.HighScores[0].Name, "AB");
@@ -158,13 +162,15 @@ Settings TableOf(std::initializer_list<uint32_t> plainScores) {
 
 std::vector<uint32_t> PlainScores(const Settings& s) {
     std::vector<uint32_t> out;
-    for (const auto& e : s.HighScores) out.push_back(PlainScore(e.Score));
+    for (const auto& e : s.HighScores)
+        out.push_back(PlainScore(e.Score));
     return out;
 }
 
 std::string Names(const Settings& s) {
     std::string out;
-    for (const auto& e : s.HighScores) out += e.Name.Str();
+    for (const auto& e : s.HighScores)
+        out += e.Name.Str();
     return out;
 }
 
@@ -191,12 +197,11 @@ TEST(HighScoreInsert, NewEntryGoesBelowTheLastAtLeastAsGoodOne) {
         uint32_t score;
         int position; // 1-based; 0 = stays out
     } cases[] = {
-        {800, 4},  // equal to entry 3, above entry 4
-        {5000, 1}, // above all
-        {101, 10}, // just above the last
-        {100, 0},  // equal to the last: not better, stays out
-        {0, 0},
-        {0xFFFFFFFEu, 1}, // top-bit scores compare unsigned
+        {800, 4},                    // equal to entry 3, above entry 4
+        {5000, 1},                   // above all
+        {101, 10},                   // just above the last
+        {100, 0},                    // equal to the last: not better, stays out
+        {0, 0},    {0xFFFFFFFEu, 1}, // top-bit scores compare unsigned
     };
     for (const Case& c : cases) {
         Settings s = base;
@@ -209,7 +214,8 @@ TEST(HighScoreInsert, NewEntryGoesBelowTheLastAtLeastAsGoodOne) {
         const std::size_t at = std::size_t(c.position - 1);
         EXPECT_EQ(s.HighScores[at].Name, "NEW") << c.score;
         EXPECT_EQ(s.HighScores[at].Score, HeldScore(c.score)) << c.score;
-        for (std::size_t k = 0; k < at; ++k) EXPECT_EQ(s.HighScores[k].Name, base.HighScores[k].Name.View());
+        for (std::size_t k = 0; k < at; ++k)
+            EXPECT_EQ(s.HighScores[k].Name, base.HighScores[k].Name.View());
         // Everything below moves down one place; the old entry 10 falls off.
         for (std::size_t k = at + 1; k < 10; ++k)
             EXPECT_EQ(s.HighScores[k].Name, base.HighScores[k - 1].Name.View()) << c.score << " " << k;
@@ -251,7 +257,7 @@ TEST_F(SettingsFile, FailedSaveThrowsAndLeavesTheOldFile) {
     changed.HelpPages = 8;
 
     // The disk fills up half way through the new file.
-    struct rlimit saved{};
+    struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
@@ -270,7 +276,8 @@ TEST_F(SettingsFile, FailedSaveThrowsAndLeavesTheOldFile) {
     EXPECT_EQ(read(), before);
     // No temp file is left beside it.
     int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_))
+        ++files;
     EXPECT_EQ(files, 1);
 }
 

@@ -4,35 +4,57 @@ namespace vv {
 
 std::string_view MessageKindName(uint8_t kind) {
     switch (kind) {
-    case msg::AskStart: return "AskStart";
-    case msg::AskScores: return "AskScores";
-    case msg::AskLobby: return "AskLobby";
-    case msg::AskColour: return "AskColour";
-    case msg::StartReply: return "StartReply";
-    case msg::ScoreReply: return "ScoreReply";
-    case msg::LobbyReply: return "LobbyReply";
-    case msg::RoundCountReply: return "RoundCountReply";
-    case msg::ColourReply: return "ColourReply";
-    case msg::FishGone: return "FishGone";
-    case msg::HazardSpawned: return "HazardSpawned";
-    case msg::ParalysisAll: return "ParalysisAll";
-    case msg::ParalysisSelf: return "ParalysisSelf";
-    case msg::FishGrew: return "FishGrew";
-    case msg::GameStarted: return "GameStarted";
-    case msg::ReadyChanged: return "ReadyChanged";
-    case msg::RoundOver: return "RoundOver";
-    case msg::FishSpawned: return "FishSpawned";
-    case msg::ExitCancelled: return "ExitCancelled";
-    case msg::FishEaten: return "FishEaten";
-    case msg::RoundWon: return "RoundWon";
-    default: return {};
+    case msg::AskStart:
+        return "AskStart";
+    case msg::AskScores:
+        return "AskScores";
+    case msg::AskLobby:
+        return "AskLobby";
+    case msg::AskColour:
+        return "AskColour";
+    case msg::StartReply:
+        return "StartReply";
+    case msg::ScoreReply:
+        return "ScoreReply";
+    case msg::LobbyReply:
+        return "LobbyReply";
+    case msg::RoundCountReply:
+        return "RoundCountReply";
+    case msg::ColourReply:
+        return "ColourReply";
+    case msg::FishGone:
+        return "FishGone";
+    case msg::HazardSpawned:
+        return "HazardSpawned";
+    case msg::ParalysisAll:
+        return "ParalysisAll";
+    case msg::ParalysisSelf:
+        return "ParalysisSelf";
+    case msg::FishGrew:
+        return "FishGrew";
+    case msg::GameStarted:
+        return "GameStarted";
+    case msg::ReadyChanged:
+        return "ReadyChanged";
+    case msg::RoundOver:
+        return "RoundOver";
+    case msg::FishSpawned:
+        return "FishSpawned";
+    case msg::ExitCancelled:
+        return "ExitCancelled";
+    case msg::FishEaten:
+        return "FishEaten";
+    case msg::RoundWon:
+        return "RoundWon";
+    default:
+        return {};
     }
 }
 
 std::array<uint8_t, kGameMessageSize> EncodeGameMessage(const GameMessage& m) {
     const auto v16 = uint16_t(m.Value16);
     const auto v32 = uint32_t(m.Value32);
-    return {m.Kind,         m.Argument,           uint8_t(v16),         uint8_t(v16 >> 8),
+    return {m.Kind,       m.Argument,        uint8_t(v16),       uint8_t(v16 >> 8),
             uint8_t(v32), uint8_t(v32 >> 8), uint8_t(v32 >> 16), uint8_t(v32 >> 24)};
 }
 

@@ -68,7 +68,9 @@ inline constexpr uint8_t LastEvent = 59;
 
 // The kind's name ("FishSpawned"), or an empty view for a kind nobody sends.
 std::string_view MessageKindName(uint8_t kind);
-inline constexpr bool IsAsk(uint8_t kind) { return kind >= 1 && kind < msg::FirstReply; }
+inline constexpr bool IsAsk(uint8_t kind) {
+    return kind >= 1 && kind < msg::FirstReply;
+}
 
 std::array<uint8_t, kGameMessageSize> EncodeGameMessage(const GameMessage& m);
 std::array<uint8_t, kPositionMessageSize> EncodePositionMessage(const PositionMessage& m);

@@ -4,8 +4,7 @@
 
 namespace vv {
 
-int RunApplication(Platform platform, FormConfig config, const std::filesystem::path& currentDir) {
-    auto form = std::make_unique<TForm1>(std::move(platform), std::move(config));
+int RunApplication(std::unique_ptr<TForm1> form, const std::filesystem::path& currentDir) {
     try {
         form->FormCreate();
     } catch (const std::exception& e) {

@@ -10,6 +10,6 @@ namespace vv {
 
 // Returns the process exit status: 1 when start-up failed (its message has
 // been shown), 0 after a normal close.
-int RunApplication(Platform platform, FormConfig config, const std::filesystem::path& currentDir);
+int RunApplication(std::unique_ptr<TForm1> form, const std::filesystem::path& currentDir);
 
 } // namespace vv

@@ -11,7 +11,9 @@ constexpr int kSysMaximize = 0xF030; // 61488
 constexpr int kSysMinimize = 0xF020; // 61472
 } // namespace
 
-std::string ApplicationTitle() { return Utf8ToCp1251("Водоворот Мультиплэйер"); }
+std::string ApplicationTitle() {
+    return Utf8ToCp1251("Водоворот Мультиплэйер");
+}
 
 TForm1::TForm1(Platform p, FormConfig config)
     : platform(std::move(p)), DXPlay1(std::make_unique<ClosedSessionLink>()), DXTimer1(*platform.clock, 16),
@@ -148,7 +150,9 @@ void TForm1::InsertHighScore(std::string_view name, uint32_t heldScore) {
     SaveSettings();
 }
 
-void TForm1::ShowError(const std::exception& error) { ShowMessage(error.what()); }
+void TForm1::ShowError(const std::exception& error) {
+    ShowMessage(error.what());
+}
 
 void TForm1::ShowMessage(std::string_view cp1251Text) {
     platform.shell->MessageBox(cp1251Text, ApplicationTitle());

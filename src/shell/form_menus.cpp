@@ -15,7 +15,9 @@ void TForm1::CreateMenuBackground() {
     // The sea background with the picture "FonMenu" is made here.
 }
 
-void TForm1::BuildMainMenu() { Scene = scene::Menu; }
+void TForm1::BuildMainMenu() {
+    Scene = scene::Menu;
+}
 
 void TForm1::CloseTransport() {
     // The session transport closes its session here.

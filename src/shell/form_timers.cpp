@@ -4,7 +4,9 @@
 namespace vv {
 
 // The paralysis window is one shot.
-void TForm1::Timer1Timer() { Timer1.Stop(); }
+void TForm1::Timer1Timer() {
+    Timer1.Stop();
+}
 
 void TForm1::Timer2Timer() {
     // A multiplayer round is over and its results are showing: the timer keeps
@@ -19,6 +21,8 @@ void TForm1::Timer2Timer() {
 }
 
 // Keeps ticking until the game-over screen is left.
-void TForm1::Timer3Timer() { Scene = scene::GameOver2; }
+void TForm1::Timer3Timer() {
+    Scene = scene::GameOver2;
+}
 
 } // namespace vv

@@ -45,9 +45,11 @@ void TForm1::ShowCursorState(bool show) {
     Shell& shell = *platform.shell;
     int c = shell.ShowCursor(true);
     if (show) {
-        while (c < 0) c = shell.ShowCursor(true);
+        while (c < 0)
+            c = shell.ShowCursor(true);
     } else {
-        while (c >= 0) c = shell.ShowCursor(false);
+        while (c >= 0)
+            c = shell.ShowCursor(false);
     }
 }
 

@@ -35,14 +35,30 @@ void TForm1::HandleWindowEvent(const WindowEvent& e) {
             FormKeyPress(ch);
             break;
         }
-        case K::MouseMove: DXDraw1MouseMove(e.x, e.y); break;
-        case K::MouseDown: DXDraw1MouseDown(e.button, e.x, e.y); break;
-        case K::MouseUp: DXDraw1MouseUp(e.button, e.x, e.y); break;
-        case K::Click: DXDraw1Click(); break;
-        case K::CloseQuery: Close(); break;
-        case K::Maximize: WMGetSysCommand(kSysMaximize); break;
-        case K::Minimize: WMGetSysCommand(kSysMinimize); break;
-        case K::Activate: active_ = true; break;
+        case K::MouseMove:
+            DXDraw1MouseMove(e.x, e.y);
+            break;
+        case K::MouseDown:
+            DXDraw1MouseDown(e.button, e.x, e.y);
+            break;
+        case K::MouseUp:
+            DXDraw1MouseUp(e.button, e.x, e.y);
+            break;
+        case K::Click:
+            DXDraw1Click();
+            break;
+        case K::CloseQuery:
+            Close();
+            break;
+        case K::Maximize:
+            WMGetSysCommand(kSysMaximize);
+            break;
+        case K::Minimize:
+            WMGetSysCommand(kSysMinimize);
+            break;
+        case K::Activate:
+            active_ = true;
+            break;
         case K::Deactivate:
             active_ = false;
             // Held keys would otherwise stay down until the window returns.
@@ -55,7 +71,8 @@ void TForm1::HandleWindowEvent(const WindowEvent& e) {
 
 void TForm1::ProcessEvents() {
     WindowEvent event;
-    while (!closed_ && platform.display->PollEvent(event)) HandleWindowEvent(event);
+    while (!closed_ && platform.display->PollEvent(event))
+        HandleWindowEvent(event);
 }
 
 uint64_t TForm1::Idle() {

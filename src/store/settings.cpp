@@ -59,11 +59,14 @@ void ShiftNames(std::array<uint8_t, kSettingsSize>& image, const Settings& s, in
     for (int i = 1; i <= kHighScoreCount; ++i) {
         const std::size_t at = offsetof(Settings, HighScores) + std::size_t(i - 1) * sizeof(HighScoreEntry);
         const std::size_t len = s.HighScores[std::size_t(i - 1)].Name.Length();
-        for (std::size_t k = 0; k < len; ++k) image[at + 1 + k] = uint8_t(image[at + 1 + k] + direction * i);
+        for (std::size_t k = 0; k < len; ++k)
+            image[at + 1 + k] = uint8_t(image[at + 1 + k] + direction * i);
     }
 }
 
-std::string SettingsPath(const std::string& folder) { return folder + kSettingsFileName; }
+std::string SettingsPath(const std::string& folder) {
+    return folder + kSettingsFileName;
+}
 
 } // namespace
 
@@ -96,7 +99,8 @@ Settings DefaultSettings() {
 
 void SortHighScores(Settings& settings) {
     auto& t = settings.HighScores;
-    for (auto& e : t) e.Score ^= 1u;
+    for (auto& e : t)
+        e.Score ^= 1u;
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         uint32_t best = t[i].Score;
         std::size_t m = i;
@@ -108,17 +112,20 @@ void SortHighScores(Settings& settings) {
         }
         std::swap(t[i], t[m]);
     }
-    for (auto& e : t) e.Score ^= 1u;
+    for (auto& e : t)
+        e.Score ^= 1u;
 }
 
 void InsertHighScore(Settings& settings, std::string_view name, uint32_t heldScore) {
     auto& t = settings.HighScores;
     const uint32_t plain = PlainScore(heldScore);
     int p = kHighScoreCount;
-    while (p >= 1 && PlainScore(t[std::size_t(p - 1)].Score) < plain) --p;
+    while (p >= 1 && PlainScore(t[std::size_t(p - 1)].Score) < plain)
+        --p;
     const int pos = p + 1; // 1-based; 11 means the result does not enter the table
     if (pos > kHighScoreCount) return;
-    for (int k = kHighScoreCount; k > pos; --k) t[std::size_t(k - 1)] = t[std::size_t(k - 2)];
+    for (int k = kHighScoreCount; k > pos; --k)
+        t[std::size_t(k - 1)] = t[std::size_t(k - 2)];
     HighScoreEntry& e = t[std::size_t(pos - 1)];
     e.Name.Assign(name.substr(0, 12));
     e.Score = heldScore;
@@ -183,7 +190,7 @@ SettingsSource LoadSettings(Settings& settings, const std::string& folder) {
     if (fd < 0) {
         unreadable = errno != ENOENT;
     } else {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             unreadable = true;
         } else {
@@ -231,7 +238,7 @@ void SaveSettings(const Settings& settings, const std::string& folder) {
     };
 
     // The new file takes the old one's permissions; a first file gets the usual ones.
-    struct stat old{};
+    struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     ::fchmod(fd, mode);
 

@@ -17,8 +17,12 @@ namespace vv {
 
 // Every stored score is held with its lowest bit inverted, in memory and on
 // disk; comparisons and displays undo it first.
-constexpr uint32_t HeldScore(uint32_t plain) { return plain ^ 1u; }
-constexpr uint32_t PlainScore(uint32_t held) { return held ^ 1u; }
+constexpr uint32_t HeldScore(uint32_t plain) {
+    return plain ^ 1u;
+}
+constexpr uint32_t PlainScore(uint32_t held) {
+    return held ^ 1u;
+}
 
 struct HighScoreEntry {
     ShortString<15> Name;

@@ -31,9 +31,9 @@ struct SeaState {
     uint8_t BestPlayer = 0;
     int32_t BestScore = 0;
 
-    static constexpr int kFishSlots = 30;   // FishTable slots 1..30
-    static constexpr int kHazardSlots = 5;  // HazardTable slots 1..5
-    static constexpr int kPlayerSlots = 6;  // PlayerFish by player index 0..5
+    static constexpr int kFishSlots = 30;  // FishTable slots 1..30
+    static constexpr int kHazardSlots = 5; // HazardTable slots 1..5
+    static constexpr int kPlayerSlots = 6; // PlayerFish by player index 0..5
     // The sprite handles (PlayerFish, FishTable, HazardTable, Background,
     // BonusIcon, ResultsTable) are added here with the sprite kinds they name.
 };

@@ -11,7 +11,9 @@ FakeDisplay::FakeDisplay() {
     if (!back_) throw std::runtime_error(SDL_GetError());
 }
 
-FakeDisplay::~FakeDisplay() { SDL_FreeSurface(back_); }
+FakeDisplay::~FakeDisplay() {
+    SDL_FreeSurface(back_);
+}
 
 void FakeDisplay::SetFullScreen(bool full) {
     modeSwitches.push_back(full);
@@ -28,9 +30,11 @@ bool FakeDisplay::PollEvent(WindowEvent& event) {
 
 FakeInput::FakeInput() {
     // The design-time keys of the direction states; start-up sets the first slots.
-    const int defaults[4][3] = {{0x26, 0x26, 0x68}, {0x28, 0x28, 0x62}, {0x25, 0x25, 0x64}, {0x27, 0x27, 0x66}};
+    const int defaults[4][3] = {
+        {0x26, 0x26, 0x68}, {0x28, 0x28, 0x62}, {0x25, 0x25, 0x64}, {0x27, 0x27, 0x66}};
     for (int s = 0; s < 4; ++s)
-        for (int k = 0; k < 3; ++k) keys_[s][k] = defaults[s][k];
+        for (int k = 0; k < 3; ++k)
+            keys_[s][k] = defaults[s][k];
 }
 
 void FakeInput::Update(bool foreground) {

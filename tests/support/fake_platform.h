@@ -118,8 +118,12 @@ class RecordingShell final : public Shell {
 
     void MessageBox(std::string_view text, std::string_view caption) override {
         boxes.push_back({std::string(text), std::string(caption)});
+        if (onMessage) onMessage(boxes.back());
     }
-    void Open(const std::string& target) override { opens.push_back(target); }
+    void Open(const std::string& target) override {
+        opens.push_back(target);
+        if (onOpen) onOpen(target);
+    }
     int ShowCursor(bool show) override {
         cursorCalls.push_back(show);
         return show ? ++cursorCounter : --cursorCounter;
@@ -131,6 +135,9 @@ class RecordingShell final : public Shell {
 
     std::vector<Box> boxes;
     std::vector<std::string> opens;
+    // Seen also by tests that let the shell go with the game that owns it.
+    std::function<void(const Box&)> onMessage;
+    std::function<void(const std::string&)> onOpen;
     std::vector<bool> cursorCalls;
     int cursorCounter = 0;
     int cursorX = 0, cursorY = 0;

@@ -173,7 +173,9 @@ uint32_t Harness::pixel(int x, int y) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 
-void Harness::save_png(const fs::path& file) { SaveSurfacePng(display_->Back(), file); }
+void Harness::save_png(const fs::path& file) {
+    SaveSurfacePng(display_->Back(), file);
+}
 
 std::vector<uint8_t> Harness::config_bytes() const {
     std::ifstream in(configPath(), std::ios::binary);

@@ -70,7 +70,7 @@ TEST(SystemCommand, MaximiseGoesFullScreenAndSavesAtOnce) {
     EXPECT_EQ(h.display().modeSwitches, std::vector<bool>{true});
     EXPECT_EQ(h->Settings.Windowed, 0);
     EXPECT_EQ(DecodeSettings(h.config_bytes()).Windowed, 0);
-    EXPECT_TRUE(h->DXTimer1.Enabled);
+    EXPECT_TRUE(h->DXTimer1.Enabled());
 }
 
 TEST(SystemCommand, MinimisePausesOnlyASinglePlayerGame) {
@@ -156,7 +156,7 @@ TEST(Timer2, TicksByTheStateOfTheGame) {
         h->Scene = c.scene;
         h->world.RoundIntro = c.roundIntro;
         h->world.PauseFlag = c.pause;
-        h->Timer2.Start();
+        h->Timer2.SetEnabled(true);
         h.advance(1984);
         EXPECT_EQ(h->Scene, c.scene) << c.what << ": not before 2000 ms";
         h.advance(16);
@@ -172,11 +172,11 @@ TEST(Timer2, NextRoundIntroEndsAtTheRunningTimersNextTick) {
     Harness h;
     h->world.SinglePlayer = false;
     h->Scene = scene::Game;
-    h->Timer2.Start(); // round results showing
+    h->Timer2.SetEnabled(true); // round results showing
     h.advance(3500);
     ASSERT_TRUE(h->Timer2.Enabled());
     h->world.RoundIntro = true;
-    h->Timer2.Start(); // starting it again does not restart the interval
+    h->Timer2.SetEnabled(true); // starting it again does not restart the interval
     h.advance(496);
     EXPECT_TRUE(h->world.RoundIntro);
     h.advance(16);
@@ -186,7 +186,7 @@ TEST(Timer2, NextRoundIntroEndsAtTheRunningTimersNextTick) {
 
 TEST(Timer1, IsOneShot) {
     Harness h;
-    h->Timer1.Start();
+    h->Timer1.SetEnabled(true);
     h.advance(4992);
     EXPECT_TRUE(h->Timer1.Enabled());
     h.advance(16);
@@ -196,7 +196,7 @@ TEST(Timer1, IsOneShot) {
 TEST(Timer3, ShowsGameOverAndKeepsTicking) {
     Harness h;
     h->Scene = scene::Scelet;
-    h->Timer3.Start();
+    h->Timer3.SetEnabled(true);
     h.advance(2496);
     EXPECT_EQ(h->Scene, scene::Scelet);
     h.advance(16);
@@ -210,38 +210,77 @@ TEST(Timer3, ShowsGameOverAndKeepsTicking) {
 TEST(FormTimers, LateTicksAreNotCaughtUp) {
     VirtualClock clock;
     FormTimer t(clock, 2000);
-    EXPECT_FALSE(t.Due()) << "off";
-    t.Start();
+    int fired = 0;
+    t.onTimer = [&] { ++fired; };
+    EXPECT_FALSE(t.Poll()) << "off";
+    t.SetEnabled(true);
     clock.Advance(10000); // the loop was stuck for five intervals
-    EXPECT_TRUE(t.Due());
-    EXPECT_FALSE(t.Due());
+    EXPECT_TRUE(t.Poll());
+    EXPECT_FALSE(t.Poll());
     clock.Advance(1999);
-    EXPECT_FALSE(t.Due());
+    EXPECT_FALSE(t.Poll());
     clock.Advance(1);
-    EXPECT_TRUE(t.Due());
-    t.Stop();
+    EXPECT_TRUE(t.Poll());
+    EXPECT_EQ(fired, 2);
+    t.SetEnabled(false);
     clock.Advance(5000);
-    EXPECT_FALSE(t.Due());
-    t.Start(); // a stopped timer starts a fresh interval
+    EXPECT_FALSE(t.Poll());
+    t.SetEnabled(true); // a switched-off timer starts a fresh interval
     clock.Advance(1999);
-    EXPECT_FALSE(t.Due());
+    EXPECT_FALSE(t.Poll());
+    EXPECT_EQ(t.MsUntilDue(), 1u);
+}
+
+TEST(FormTimers, HandlerMayRestartItsOwnTimer) {
+    VirtualClock clock;
+    FormTimer t(clock, 100);
+    int fired = 0;
+    t.onTimer = [&] {
+        ++fired;
+        t.SetEnabled(false);
+        t.SetEnabled(true);
+    };
+    t.SetEnabled(true);
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(100);
+        t.Poll();
+    }
+    EXPECT_EQ(fired, 5);
 }
 
 TEST(FrameTicker, LagCountAndActiveOnly) {
     VirtualClock clock;
     FrameTicker t(clock, 16);
+    int lag = 0;
+    t.onTimer = [&](int l) { lag = l; };
     struct Step {
         uint64_t advance;
         bool active;
-        int lag;
+        int lag; // 0: no tick
     } steps[] = {{15, true, 0}, {1, true, 1}, {40, true, 2}, {16, false, 0}, {0, true, 1}, {100, true, 6}};
     for (const Step& s : steps) {
         clock.Advance(s.advance);
-        EXPECT_EQ(t.Due(s.active), s.lag) << s.advance;
+        lag = 0;
+        EXPECT_EQ(t.Idle(s.active), s.lag != 0) << s.advance;
+        EXPECT_EQ(lag, s.lag) << s.advance;
     }
-    t.Enabled = false;
+    t.SetEnabled(false);
     clock.Advance(100);
-    EXPECT_EQ(t.Due(true), 0);
+    EXPECT_FALSE(t.Idle(true));
+    t.SetEnabled(true); // no huge lag after a stop
+    clock.Advance(16);
+    EXPECT_TRUE(t.Idle(true));
+    EXPECT_EQ(lag, 1);
+}
+
+TEST(FrameTicker, FrameRateFigure) {
+    VirtualClock clock;
+    FrameTicker t(clock, 16);
+    for (int i = 0; i < 125; ++i) {
+        clock.Advance(20);
+        t.Idle(true);
+    }
+    EXPECT_EQ(t.FrameRate(), 50);
 }
 
 TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
@@ -307,7 +346,7 @@ TEST(Loop, IdleNeverAsksToSpin) {
     WindowEvent e;
     e.kind = WindowEvent::Kind::Deactivate;
     h.send(e);
-    h->Timer3.Start();
+    h->Timer3.SetEnabled(true);
     EXPECT_GT(h->Idle(), 16u) << "inactive, only the interval timers wake it";
 }
 

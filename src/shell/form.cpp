@@ -20,6 +20,10 @@ TForm1::TForm1(Platform p, FormConfig config)
       Timer1(*platform.clock, 5000), Timer2(*platform.clock, 2000), Timer3(*platform.clock, 2500),
       config_(std::move(config)) {
     net.link = DXPlay1.get();
+    DXTimer1.onTimer = [this](int lag) { Guarded([&] { DXTimer1Timer(lag); }); };
+    Timer1.onTimer = [this] { Guarded([&] { Timer1Timer(); }); };
+    Timer2.onTimer = [this] { Guarded([&] { Timer2Timer(); }); };
+    Timer3.onTimer = [this] { Guarded([&] { Timer3Timer(); }); };
 }
 
 TForm1::~TForm1() = default;
@@ -103,7 +107,7 @@ bool TForm1::WMGetSysCommand(int command) {
     }
     if (command == kSysMinimize && Scene == scene::Game && world.SinglePlayer) {
         world.PauseFlag = true;
-        Timer2.Start();
+        Timer2.SetEnabled(true);
     }
     return true;
 }
@@ -111,19 +115,19 @@ bool TForm1::WMGetSysCommand(int command) {
 void TForm1::FormDeactivate() {
     if (!world.SinglePlayer) return;
     world.PauseFlag = true;
-    Timer2.Start();
+    Timer2.SetEnabled(true);
 }
 
 void TForm1::ApplyDisplayMode() {
-    DXTimer1.Enabled = false;
+    DXTimer1.SetEnabled(false);
     try {
         platform.display->SetFullScreen(Settings.Windowed == 0);
+        SaveSettings();
     } catch (...) {
-        DXTimer1.Enabled = true;
+        DXTimer1.SetEnabled(true);
         throw;
     }
-    SaveSettings();
-    DXTimer1.Enabled = true;
+    DXTimer1.SetEnabled(true);
 }
 
 void TForm1::StartMusic(std::string_view gamePath) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,7 +129,7 @@ class TForm1 {
     void CloseTransport();
 
     // Runs one handler; an error it raises is shown and the game goes on.
-    template <class F> void Guarded(F&& handler);
+    void Guarded(const std::function<void()>& handler);
 
     FormConfig config_;
     bool closed_ = false;

@@ -5,7 +5,7 @@ namespace vv {
 
 // The paralysis window is one shot.
 void TForm1::Timer1Timer() {
-    Timer1.Stop();
+    Timer1.SetEnabled(false);
 }
 
 void TForm1::Timer2Timer() {
@@ -14,7 +14,7 @@ void TForm1::Timer2Timer() {
     if (!world.SinglePlayer && Scene == scene::Game && !world.RoundIntro) return;
     // A pause lasts until the player resumes.
     if (world.PauseFlag) return;
-    Timer2.Stop();
+    Timer2.SetEnabled(false);
     // The local player fish becomes visible again here, with the sea world.
     Scene = scene::Game;
     world.RoundIntro = false;

@@ -10,7 +10,7 @@ constexpr int kSysMinimize = 0xF020;
 constexpr uint64_t kLongestWaitMs = 100;
 } // namespace
 
-template <class F> void TForm1::Guarded(F&& handler) {
+void TForm1::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
@@ -76,13 +76,15 @@ void TForm1::ProcessEvents() {
 }
 
 uint64_t TForm1::Idle() {
-    if (Timer1.Due()) Guarded([&] { Timer1Timer(); });
-    if (Timer2.Due()) Guarded([&] { Timer2Timer(); });
-    if (Timer3.Due()) Guarded([&] { Timer3Timer(); });
-    if (const int lag = DXTimer1.Due(active_)) Guarded([&] { DXTimer1Timer(lag); });
+    Timer1.Poll();
+    Timer2.Poll();
+    Timer3.Poll();
+    DXTimer1.Idle(active_);
 
-    uint64_t wait = std::min({Timer1.MsUntilDue(), Timer2.MsUntilDue(), Timer3.MsUntilDue(), kLongestWaitMs});
-    if (DXTimer1.Enabled && (active_ || !DXTimer1.ActiveOnly)) wait = std::min(wait, DXTimer1.MsUntilDue());
+    uint64_t wait =
+        std::min<uint64_t>({Timer1.MsUntilDue(), Timer2.MsUntilDue(), Timer3.MsUntilDue(), kLongestWaitMs});
+    if (DXTimer1.Enabled() && (active_ || !DXTimer1.ActiveOnly()))
+        wait = std::min<uint64_t>(wait, DXTimer1.MsUntilDue());
     return wait;
 }
 

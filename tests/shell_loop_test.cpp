@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "shell/scene.h"
+#include "sprites/sprite.h"
 #include "support/harness.h"
 
 namespace vv {
@@ -296,14 +297,55 @@ TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
     EXPECT_EQ(h.pixel(799, 599), 0u);
 }
 
-TEST(FrameLoop, FrameCounterWrapsTo0) {
+// A sprite that notes its move counts, paints a square and can kill itself.
+class Probe : public TSprite {
+  public:
+    Probe(TSprite* parent, std::vector<int>* moves) : TSprite(parent), moves_(moves) {
+        X = 100, Y = 100, Width = 10, Height = 10;
+    }
+    void Step(int moveCount) override {
+        moves_->push_back(moveCount);
+        if (killOnStep) Kill();
+    }
+    void Render() override {
+        SDL_Rect r{X, Y, Width, Height};
+        SDL_FillRect(Engine()->Surface, &r, SDL_MapRGB(Engine()->Surface->format, 0, 255, 0));
+    }
+    bool killOnStep = false;
+
+  private:
+    std::vector<int>* moves_;
+};
+
+TEST(FrameLoop, FrameCounterWrapsTo0AndIsTheSpritesMoveCount) {
     Harness h;
+    std::vector<int> moves;
+    Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
     h.frames(255);
     EXPECT_EQ(h->FrameCounter, 255);
+    EXPECT_EQ(moves.back(), 255);
     h.frames(1);
     EXPECT_EQ(h->FrameCounter, 0);
+    EXPECT_EQ(moves.back(), 0);
     h.frames(1);
-    EXPECT_EQ(h->FrameCounter, 1);
+    EXPECT_EQ(moves.back(), 1);
+    EXPECT_EQ(moves.size(), 257u);
+}
+
+TEST(FrameLoop, SpritesStepThenTheDeadGoThenTheRestDraw) {
+    Harness h;
+    std::vector<int> moves;
+    Probe* stays = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
+    SpriteRef<Probe> goes = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
+    goes->X = 300;
+    goes->killOnStep = true;
+    h.frames(1);
+    EXPECT_EQ(moves.size(), 2u);
+    EXPECT_FALSE(goes) << "freed in the frame it was killed";
+    EXPECT_EQ(h.pixel(stays->X + 5, stays->Y + 5), 0x00FF00u);
+    EXPECT_EQ(h.pixel(305, 105), 0u) << "a killed sprite is not drawn";
+    h.frames(1);
+    EXPECT_EQ(moves.size(), 3u);
 }
 
 TEST(FrameLoop, NothingHappensWhileTheDisplayCannotDraw) {

@@ -16,7 +16,8 @@ std::string ApplicationTitle() {
 }
 
 TForm1::TForm1(Platform p, FormConfig config)
-    : platform(std::move(p)), DXPlay1(std::make_unique<ClosedSessionLink>()), DXTimer1(*platform.clock, 16),
+    : platform(std::move(p)), DXImageList1(platform.display.get()), GameImgs(platform.display.get()),
+      DXWaveList1(platform.sound.get()), DXSpriteEngine1(this, platform.display.get()), DXPlay1(std::make_unique<ClosedSessionLink>()), DXTimer1(*platform.clock, 16),
       Timer1(*platform.clock, 5000), Timer2(*platform.clock, 2000), Timer3(*platform.clock, 2500),
       config_(std::move(config)) {
     net.link = DXPlay1.get();
@@ -26,7 +27,11 @@ TForm1::TForm1(Platform p, FormConfig config)
     Timer3.onTimer = [this] { Guarded([&] { Timer3Timer(); }); };
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Sprites go first, while the game they reach through their engine is still whole.
+    DXSpriteEngine1.Engine().FreeChildren();
+    DXSpriteEngine1.Engine().FreeDead();
+}
 
 void TForm1::FormCreate() {
     ProgramFolder = config_.programFolder.empty() ? ExecutableFolder() : config_.programFolder;

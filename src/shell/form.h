@@ -16,6 +16,9 @@
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
+#include "sprites/picture_list.h"
+#include "sprites/sprite_engine.h"
+#include "sprites/wave_list.h"
 #include "store/settings.h"
 #include "ui/menu_state.h"
 #include "world/sea_state.h"
@@ -29,12 +32,12 @@ struct FormConfig {
     std::optional<uint32_t> seed;
 };
 
-class TForm1 {
+class TForm1 : public EngineOwner {
   public:
     TForm1(Platform platform, FormConfig config = {});
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
-    ~TForm1();
+    ~TForm1() override;
 
     // ---- life of the window (form.cpp)
     // Brings every service up in order and ends on the main menu. Throws the
@@ -99,7 +102,13 @@ class TForm1 {
     bool Active() const { return active_; }
 
     // ---- components and state
+    // The platform comes first and goes last: every component draws or plays through it.
     Platform platform;
+    // The picture and sound lists outlive the sprites that show them.
+    TDXImageList DXImageList1;
+    TDXImageList GameImgs;
+    TDXWaveList DXWaveList1;
+    TDXSpriteEngine DXSpriteEngine1;
     Random random;
     ::vv::Settings Settings;
     SettingsSource settingsSource = SettingsSource::File;

@@ -25,9 +25,11 @@ void TForm1::DXTimer1Timer(int /*lagCount*/) {
     display.Flip();
 }
 
-void TForm1::RunSpriteEngine(uint8_t /*moveCount*/) {
-    // The sprite engine steps every sprite with the move count, frees the
-    // sprites killed so far and draws the rest in Z order, here.
+void TForm1::RunSpriteEngine(uint8_t moveCount) {
+    // Each sprite tests its own hits in its step; nothing collides here.
+    DXSpriteEngine1.Move(moveCount);
+    DXSpriteEngine1.Dead();
+    DXSpriteEngine1.Draw();
 }
 
 void TForm1::DrawSceneTexts(Canvas& /*canvas*/) {

@@ -48,8 +48,10 @@ void TForm1::FormCreate() {
 
     random.Seed(config_.seed ? *config_.seed : uint32_t(platform.clock->NowMs()));
 
-    // The colour table only matters in 8-bit display modes; our back surface
-    // is always 32-bit, so there is nothing to hand over.
+    // Built while the list is still empty, so it holds the 16 fixed colours.
+    // It would only matter in an 8-bit display mode; our back surface is
+    // always 32-bit, so the display has no palette to take it.
+    DXImageList1.MakeColorTable();
 
     platform.input->SetKey(kUp, 0, 'W');
     platform.input->SetKey(kDown, 0, 'S');

@@ -1,5 +1,7 @@
 // The main routine: creates the main window, runs its loop, then the exit launcher.
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,16 @@
 #include "shell/app.h"
 
 int main() {
+    // A logout or shutdown ends the game the orderly way: the signals are held
+    // back here (for every thread started later too) and the main loop picks
+    // them up between frames, saves the settings and closes.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGTERM);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
     vv::Platform platform;
     try {
         vv::PlatformOptions options;
@@ -18,7 +30,13 @@ int main() {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+
+    vv::FormConfig config;
+    config.quitRequested = [quitSignals] {
+        const timespec now{};
+        return sigtimedwait(&quitSignals, nullptr, &now) > 0;
+    };
     std::error_code ec;
     const std::filesystem::path currentDir = std::filesystem::current_path(ec);
-    return vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform)), currentDir);
+    return vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform), config), currentDir);
 }

@@ -18,7 +18,8 @@ TEST(NativePath, BackslashesBecomeTheSystemSeparator) {
         {"Data\\\\MData.dxg", "Data//MData.dxg"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NativePath(c.game), c.native) << c.game;
+    for (const Case& c : cases)
+        EXPECT_EQ(NativePath(c.game), c.native) << c.game;
 }
 
 TEST(NativePath, ProgramFolderIsTheExecutablesOwnWithASeparator) {

@@ -21,9 +21,11 @@ TEST(SettingsFuzzSeeds, LoaderHoldsOnOddFiles) {
     longer.resize(4096, 0xAB);
     seeds.push_back(longer);
     std::vector<uint8_t> wild(244);
-    for (std::size_t i = 0; i < wild.size(); ++i) wild[i] = uint8_t(i * 37 + 11);
+    for (std::size_t i = 0; i < wild.size(); ++i)
+        wild[i] = uint8_t(i * 37 + 11);
     seeds.push_back(wild);
-    for (const auto& seed : seeds) EXPECT_EQ(SettingsFuzzOneInput(seed.data(), seed.size()), 0) << seed.size();
+    for (const auto& seed : seeds)
+        EXPECT_EQ(SettingsFuzzOneInput(seed.data(), seed.size()), 0) << seed.size();
 }
 
 } // namespace

@@ -100,6 +100,7 @@ TEST(SystemCommand, MinimisePausesOnlyASinglePlayerGame) {
 TEST(SystemCommand, WindowEventsReachTheHandlers) {
     Harness h;
     h->Scene = scene::Game;
+    h->world.SinglePlayer = true;
     WindowEvent e;
     e.kind = WindowEvent::Kind::Minimize;
     h.send(e);

@@ -196,5 +196,29 @@ TEST(ExitLauncher, RunsAfterTheWindowHasClosed) {
     fs::remove_all(dir);
 }
 
+TEST(Loop, ASystemQuitSavesAndClosesWithoutAsking) {
+    const fs::path dir = test::MakeTempFolder("vv-quit");
+    test::FakePlatform f = test::MakeFakePlatform();
+    SaveSettings(test::WindowedDefaults(), dir.string() + "/");
+    FormConfig config;
+    config.programFolder = dir.string() + "/";
+    config.seed = 1;
+    int passes = 0;
+    config.quitRequested = [&] { return ++passes == 5; };
+    auto form = std::make_unique<TForm1>(std::move(f.platform), config);
+    TForm1* game = form.get();
+    f.display->onWait = [&](test::FakeDisplay&) {
+        game->Scene = scene::Game; // even mid-game
+        game->Settings.HelpPages = 9;
+    };
+    EXPECT_EQ(RunApplication(std::move(form), dir), 0);
+    EXPECT_EQ(passes, 5);
+    std::ifstream in(dir / "Config.cfg", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), kSettingsSize);
+    EXPECT_EQ(DecodeSettings(bytes).HelpPages, 9);
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace vv

@@ -30,6 +30,9 @@ struct FormConfig {
     std::string programFolder;
     // A fixed seed for the random generator; otherwise it is seeded from the clock.
     std::optional<uint32_t> seed;
+    // Asked once per loop pass: true when the system wants the program gone
+    // (a logout or shutdown). The game then saves and closes without asking.
+    std::function<bool()> quitRequested;
 };
 
 class TForm1 : public EngineOwner {

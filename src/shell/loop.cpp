@@ -90,6 +90,11 @@ uint64_t TForm1::Idle() {
 
 void TForm1::Run() {
     while (!closed_) {
+        if (config_.quitRequested && config_.quitRequested()) {
+            CloseAllowed = true;
+            Close();
+            break;
+        }
         ProcessEvents();
         if (closed_) break;
         const uint64_t wait = Idle();

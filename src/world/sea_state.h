@@ -8,7 +8,7 @@
 namespace vv {
 
 struct SeaState {
-    bool SinglePlayer = true;
+    bool SinglePlayer = false; // set by the menus when a game is chosen
     bool PauseFlag = false;
     bool RoundIntro = false;
     bool RoundDone = false;

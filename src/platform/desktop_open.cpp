@@ -27,8 +27,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(uint8_t(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(uint8_t(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(uint8_t(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(uint8_t(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -49,7 +51,8 @@ std::optional<std::string> WebAddressOfShortcut(std::string_view content) {
         if (!StartsWithNoCase(line, "URL=")) continue;
         std::string_view address = Trim(line.substr(4));
         // Control characters have no place in an address handed to another program.
-        if (std::any_of(address.begin(), address.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; }))
+        if (std::any_of(address.begin(), address.end(),
+                        [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; }))
             return std::nullopt;
         if (!IsWebAddress(address)) return std::nullopt;
         return std::string(address);

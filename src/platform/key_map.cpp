@@ -82,7 +82,8 @@ int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
     // SDL orders the digit row 1..9, 0.
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
     if (scancode == SDL_SCANCODE_0) return '0';
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return vk::F1 + (scancode - SDL_SCANCODE_F1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return vk::F1 + (scancode - SDL_SCANCODE_F1);
     for (const ScanVk& entry : kByPlace)
         if (entry.scancode == scancode) return entry.vk;
     return 0;
@@ -107,10 +108,14 @@ std::string TypedTextToCp1251(std::string_view utf8) {
 
 int ControlCharOfKey(int virtualKey) {
     switch (virtualKey) {
-    case vk::Return: return 13;
-    case vk::Back: return 8;
-    case vk::Escape: return 27;
-    default: return 0;
+    case vk::Return:
+        return 13;
+    case vk::Back:
+        return 8;
+    case vk::Escape:
+        return 27;
+    default:
+        return 0;
     }
 }
 

@@ -32,7 +32,8 @@ void MusicHook(void*, Uint8* stream, int bytes) {
     const int frames = bytes / int(sizeof(int16_t)) / channels;
     std::memset(stream, 0, size_t(bytes));
     std::lock_guard lock(d.musicLock);
-    for (MusicSource* source : d.sources) source->MixInto(reinterpret_cast<int16_t*>(stream), frames, channels);
+    for (MusicSource* source : d.sources)
+        source->MixInto(reinterpret_cast<int16_t*>(stream), frames, channels);
 }
 
 } // namespace
@@ -83,6 +84,8 @@ void MixerLease::RemoveSource(MusicSource* source) {
     std::erase(d.sources, source);
 }
 
-std::mutex& MixerLease::MusicLock() { return TheDevice().musicLock; }
+std::mutex& MixerLease::MusicLock() {
+    return TheDevice().musicLock;
+}
 
 } // namespace vv

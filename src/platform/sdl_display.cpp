@@ -42,7 +42,9 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
     Flip(); // black, rather than whatever the window held before the first frame
 }
 
-SdlDisplay::~SdlDisplay() { Release(); }
+SdlDisplay::~SdlDisplay() {
+    Release();
+}
 
 void SdlDisplay::Release() {
     canvas_.reset();
@@ -109,7 +111,8 @@ void SdlDisplay::Pump() {
     // Without a window every event is our own; SDL's queue is left to others.
     if (!window_) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    while (SDL_PollEvent(&e))
+        Translate(e);
 }
 
 bool SdlDisplay::PollEvent(WindowEvent& event) {
@@ -144,13 +147,17 @@ void SdlDisplay::Translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID != id) break;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: ev.kind = WindowEvent::Kind::CloseQuery; break;
+        case SDL_WINDOWEVENT_CLOSE:
+            ev.kind = WindowEvent::Kind::CloseQuery;
+            break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The game turns a maximise into full screen; the window itself never stays maximised.
             SDL_RestoreWindow(window_);
             ev.kind = WindowEvent::Kind::Maximize;
             break;
-        case SDL_WINDOWEVENT_MINIMIZED: ev.kind = WindowEvent::Kind::Minimize; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            ev.kind = WindowEvent::Kind::Minimize;
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             foreground_ = true;
             ev.kind = WindowEvent::Kind::Activate;
@@ -160,7 +167,8 @@ void SdlDisplay::Translate(const SDL_Event& e) {
             leftDown_ = false;
             ev.kind = WindowEvent::Kind::Deactivate;
             break;
-        default: return;
+        default:
+            return;
         }
         queue_.push_back(ev);
         break;
@@ -203,10 +211,10 @@ void SdlDisplay::Translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.windowID != id) break;
-        const int button = e.button.button == SDL_BUTTON_LEFT    ? 1
-                           : e.button.button == SDL_BUTTON_RIGHT ? 2
+        const int button = e.button.button == SDL_BUTTON_LEFT     ? 1
+                           : e.button.button == SDL_BUTTON_RIGHT  ? 2
                            : e.button.button == SDL_BUTTON_MIDDLE ? 3
-                                                                   : 0;
+                                                                  : 0;
         if (button == 0) break;
         ev.button = button;
         MousePosition(e.button.x, e.button.y, ev);
@@ -234,7 +242,8 @@ void SdlDisplay::Translate(const SDL_Event& e) {
         queue_.push_back(ev);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

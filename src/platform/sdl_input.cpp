@@ -23,7 +23,8 @@ SdlInput::SdlInput(bool useJoystick) : useJoystick_(useJoystick) {
                                   {'A', vk::Left, vk::Numpad4},
                                   {'D', vk::Right, vk::Numpad6}};
     for (int s = 0; s < 4; ++s)
-        for (int k = 0; k < 3; ++k) keys_[s][k] = directions[s][k];
+        for (int k = 0; k < 3; ++k)
+            keys_[s][k] = directions[s][k];
     // No joystick subsystem means no joystick states, nothing worse.
     if (useJoystick_ && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) useJoystick_ = false;
 }
@@ -67,7 +68,9 @@ void SdlInput::ReadJoystick(std::bitset<kInputStateCount>& states) {
         if (SDL_JoystickGetButton(joystick_, b)) states.set(kButton1 + b);
 }
 
-bool SdlInput::State(int state) const { return state >= 0 && state < kInputStateCount && states_[state]; }
+bool SdlInput::State(int state) const {
+    return state >= 0 && state < kInputStateCount && states_[state];
+}
 
 void SdlInput::SetKey(int state, int slot, int virtualKey) {
     if (state < 0 || state >= kInputStateCount || slot < 0 || slot > 2) return;
@@ -83,6 +86,8 @@ void SdlInput::KeyEvent(int virtualKey, bool down) {
     if (virtualKey > 0 && virtualKey < int(held_.size())) held_[virtualKey] = down;
 }
 
-void SdlInput::ReleaseAllKeys() { held_.reset(); }
+void SdlInput::ReleaseAllKeys() {
+    held_.reset();
+}
 
 } // namespace vv

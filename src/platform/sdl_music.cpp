@@ -4,7 +4,9 @@
 
 namespace vv {
 
-SdlMusic::SdlMusic() { lease_.AddSource(this); }
+SdlMusic::SdlMusic() {
+    lease_.AddSource(this);
+}
 
 SdlMusic::~SdlMusic() {
     lease_.RemoveSource(this);

@@ -9,7 +9,9 @@
 
 namespace vv {
 
-SdlShell::~SdlShell() { ReapOpeners(openers_); }
+SdlShell::~SdlShell() {
+    ReapOpeners(openers_);
+}
 
 void SdlShell::MessageBox(std::string_view text, std::string_view caption) {
     const std::string utf8Text = Cp1251ToUtf8(text);
@@ -62,6 +64,8 @@ void SdlShell::PostKeyUp(int virtualKey) {
     display_.Post(up);
 }
 
-bool SdlShell::CapsLock() const { return (SDL_GetModState() & KMOD_CAPS) != 0; }
+bool SdlShell::CapsLock() const {
+    return (SDL_GetModState() & KMOD_CAPS) != 0;
+}
 
 } // namespace vv

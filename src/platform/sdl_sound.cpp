@@ -14,7 +14,8 @@ namespace {
 
 class MixerBuffer final : public SoundBuffer {
   public:
-    MixerBuffer(std::shared_ptr<MixerLease> lease, std::shared_ptr<const std::vector<uint8_t>> audio, int volume)
+    MixerBuffer(std::shared_ptr<MixerLease> lease, std::shared_ptr<const std::vector<uint8_t>> audio,
+                int volume)
         : lease_(std::move(lease)), audio_(std::move(audio)) {
         // The chunk only points at the shared samples; each buffer has its own
         // so that copies play side by side and are told apart on the channels.

@@ -9,7 +9,9 @@ FrameTimer::FrameTimer(const Clock& clock, uint32_t intervalMs)
     : clock_(clock), interval_(std::max<uint32_t>(intervalMs, 1)), lastTick_(clock.NowMs()),
       rateStart_(lastTick_) {}
 
-void FrameTimer::SetInterval(uint32_t ms) { interval_ = std::max<uint32_t>(ms, 1); }
+void FrameTimer::SetInterval(uint32_t ms) {
+    interval_ = std::max<uint32_t>(ms, 1);
+}
 
 void FrameTimer::SetEnabled(bool on) {
     if (on && !enabled_) {
@@ -51,7 +53,8 @@ uint32_t FrameTimer::MsUntilDue() const {
     return now >= due ? 0 : uint32_t(due - now);
 }
 
-IntervalTimer::IntervalTimer(const Clock& clock, uint32_t intervalMs) : clock_(clock), interval_(intervalMs) {}
+IntervalTimer::IntervalTimer(const Clock& clock, uint32_t intervalMs)
+    : clock_(clock), interval_(intervalMs) {}
 
 void IntervalTimer::SetInterval(uint32_t ms) {
     interval_ = ms;

@@ -44,7 +44,8 @@ TtfCanvas::TtfCanvas(SDL_Surface* target, std::string gameFolder, std::size_t ca
 }
 
 TtfCanvas::~TtfCanvas() {
-    for (CachedText& t : lru_) SDL_FreeSurface(t.surface);
+    for (CachedText& t : lru_)
+        SDL_FreeSurface(t.surface);
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
@@ -158,11 +159,10 @@ void TtfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int right = x2 - 1 - lo, bottom = y2 - 1 - lo; // left/top edge of the far strokes
     const int outerW = right + w - left, outerH = bottom + w - top;
     const Uint32 pixel = SDL_MapRGB(target_->format, penColor_.r, penColor_.g, penColor_.b);
-    SDL_Rect strokes[4] = {{left, top, outerW, w},
-                           {left, bottom, outerW, w},
-                           {left, top, w, outerH},
-                           {right, top, w, outerH}};
-    for (SDL_Rect& r : strokes) SDL_FillRect(target_, &r, pixel);
+    SDL_Rect strokes[4] = {
+        {left, top, outerW, w}, {left, bottom, outerW, w}, {left, top, w, outerH}, {right, top, w, outerH}};
+    for (SDL_Rect& r : strokes)
+        SDL_FillRect(target_, &r, pixel);
 }
 
 void TtfCanvas::Draw(int x, int y, SDL_Surface* picture) {

@@ -70,7 +70,7 @@ class TtfCanvas final : public Canvas {
     int penWidth_ = 1;
 
     std::map<std::tuple<int, int, bool>, TTF_Font*> fonts_; // null: the file could not be opened
-    std::list<CachedText> lru_;                                // most recently used first
+    std::list<CachedText> lru_;                             // most recently used first
     std::unordered_map<std::string, std::list<CachedText>::iterator> index_;
     std::string keyScratch_;
 };

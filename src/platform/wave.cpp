@@ -6,15 +6,22 @@
 namespace vv {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
-[[noreturn]] void Bad(const char* why) { throw std::runtime_error(std::string("Invalid wave file: ") + why); }
+[[noreturn]] void Bad(const char* why) {
+    throw std::runtime_error(std::string("Invalid wave file: ") + why);
+}
 
 } // namespace
 
 WaveSound ParseWave(std::span<const uint8_t> image) {
-    if (image.size() < 12 || std::memcmp(image.data(), "RIFF", 4) != 0 || std::memcmp(image.data() + 8, "WAVE", 4) != 0)
+    if (image.size() < 12 || std::memcmp(image.data(), "RIFF", 4) != 0 ||
+        std::memcmp(image.data() + 8, "WAVE", 4) != 0)
         Bad("no RIFF WAVE header");
     WaveSound wave;
     bool haveFormat = false, haveData = false;

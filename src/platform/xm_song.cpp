@@ -67,8 +67,8 @@ void XmSong::End() {
 
 void XmSong::Render(std::span<int16_t> stereo) {
     if (stereo.empty()) return;
-    if (!started_ || xmp_play_buffer(static_cast<xmp_context>(context_), stereo.data(),
-                                     int(stereo.size_bytes()), 0) != 0)
+    if (!started_ ||
+        xmp_play_buffer(static_cast<xmp_context>(context_), stereo.data(), int(stereo.size_bytes()), 0) != 0)
         std::fill(stereo.begin(), stereo.end(), int16_t(0));
 }
 

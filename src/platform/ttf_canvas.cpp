@@ -107,6 +107,8 @@ SDL_Surface* TtfCanvas::Rendered(std::string_view cp1251) {
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{color_.r, color_.g, color_.b, 255});
     if (!surface) return nullptr;
+    // Text is mostly empty space: run-length encoding lets every later blit skip it.
+    SDL_SetSurfaceRLE(surface, 1);
     lru_.push_front(CachedText{keyScratch_, surface});
     index_.emplace(keyScratch_, lru_.begin());
     while (lru_.size() > cacheLimit_) {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End-to-end: the real game in a real X server. Starts Xvfb on a free display,
+# starts the game from a fresh copy of the game folder, finds its window by
+# title, checks the title and the 800 x 600 client size, asks the window to
+# close as a window manager's close box would, and checks the game ends.
+set -uo pipefail
+
+BUILD_DIR=$(cd "${1:?usage: smoke_window.sh BUILD_DIR}" && pwd)
+TITLE="Водоворот Мультиплэйер"
+XCLOSE="$BUILD_DIR/bin/xclose"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/deps.sh installs it)"
+done
+[ -x "$XCLOSE" ] || fail "$XCLOSE is missing (build the xclose tool)"
+[ -x "$BUILD_DIR/game/vodovorot" ] || fail "the game is not built"
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The game writes its settings beside itself: run a copy, not the build's folder.
+cp -r "$BUILD_DIR/game" "$WORK/game"
+
+# Xvfb picks a free display itself and reports its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+export SDL_AUDIODRIVER=dummy
+
+(cd "$WORK" && exec "$WORK/game/vodovorot") >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+
+# The window whose title is exactly $TITLE, among the screen's top-level windows.
+find_window() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$TITLE" ]; then
+      echo "$id"
+      return
+    fi
+  done
+}
+WIN=""
+for _ in $(seq 200); do
+  WIN=$(find_window)
+  [ -n "$WIN" ] && break
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$WIN" ] || fail "no window titled \"$TITLE\" appeared; game output: $(cat "$WORK/game.log")"
+
+name=$(xprop -id "$WIN" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/')
+[ "$name" = "$TITLE" ] || fail "window title is \"$name\""
+
+# The window may be resized once more while it settles; give it a moment.
+for _ in $(seq 20); do
+  geometry=$(xwininfo -id "$WIN")
+  width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
+  [ "$width" = 800 ] && [ "$height" = 600 ] && break
+  sleep 0.1
+done
+[ "$width" = 800 ] && [ "$height" = 600 ] || fail "client size is ${width}x${height}, not 800x600"
+
+"$XCLOSE" "$WIN" || fail "could not send the close request"
+for i in $(seq 100); do
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  # The game may ask "Exit?" first, with the yes answer selected: confirm it.
+  if [ "$i" = 20 ]; then
+    xdotool windowfocus --sync "$WIN" key Return 2>/dev/null
+  fi
+  sleep 0.1
+done
+if kill -0 "$GAME_PID" 2>/dev/null; then
+  fail "the game did not end after the close request"
+fi
+wait "$GAME_PID"
+status=$?
+GAME_PID=""
+[ "$status" = 0 ] || fail "the game ended with status $status; output: $(cat "$WORK/game.log")"
+echo "PASS: window \"$TITLE\" ${width}x${height} opened and closed cleanly"

@@ -1,18 +1,41 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/sdl_music.h"
 #include "platform/xm_song.h"
+#include "platform/xm_writer.h"
 #include "support/headless_sdl.h"
-#include "support/xm_image.h"
 
 namespace vv {
 namespace {
 
 const bool kDummy = test::UseDummyDrivers();
+
+// Two channels, one pattern that strikes one note of a looped square wave, so
+// that the module sounds for as long as it plays.
+std::vector<uint8_t> TinyModule() {
+    xm::Module m;
+    m.title = "test tune";
+    m.channels = 2;
+    m.order = {0};
+    m.patterns.emplace_back(64, 2);
+    m.patterns[0].At(0, 0) = xm::Cell{xm::kMiddleC, 1};
+    xm::Sample square;
+    square.name = "square";
+    for (int i = 0; i < 256; ++i)
+        square.pcm.push_back((i / 16) % 2 ? 15000 : -15000);
+    square.loop = xm::Loop::Forward;
+    square.loopLength = 256;
+    xm::Instrument instrument;
+    instrument.name = "square";
+    instrument.samples.push_back(square);
+    m.instruments.push_back(instrument);
+    return xm::Write(m);
+}
 
 int Peak(const std::vector<int16_t>& samples) {
     int peak = 0;
@@ -22,7 +45,7 @@ int Peak(const std::vector<int16_t>& samples) {
 }
 
 TEST(XmSong, RendersAudibleSoundOnceStarted) {
-    const auto module = test::TinyXmModule();
+    const auto module = TinyModule();
     auto song = XmSong::FromBytes(module);
     ASSERT_TRUE(song);
     std::vector<int16_t> buffer(44100); // a quarter of a second of stereo
@@ -41,7 +64,7 @@ TEST(XmSong, RendersAudibleSoundOnceStarted) {
 }
 
 TEST(XmSong, RejectsWhatIsNotAnXmModule) {
-    auto module = test::TinyXmModule();
+    auto module = TinyModule();
     auto headerOnly = module;
     headerOnly.resize(80);
     auto noMagic = module;
@@ -74,14 +97,14 @@ TEST_F(MusicTest, LoadFailuresGiveHandleZero) {
     EXPECT_EQ(music.SongLoadFromFile((dir / "missing.xm").string()), 0u);
     EXPECT_EQ(music.SongLoadFromFile(dir.string()), 0u); // a folder
     EXPECT_EQ(music.SongLoadFromFile(Write("text.xm", {'h', 'e', 'l', 'l', 'o'})), 0u);
-    auto cut = test::TinyXmModule();
+    auto cut = TinyModule();
     cut.resize(cut.size() / 2);
     EXPECT_EQ(music.SongLoadFromFile(Write("cut.xm", cut)), 0u);
     EXPECT_EQ(music.SongLoadFromFile(""), 0u);
 }
 
 TEST_F(MusicTest, PlayReplacesStopSilencesAndPlayRestarts) {
-    const std::string path = Write("1.xm", test::TinyXmModule());
+    const std::string path = Write("1.xm", TinyModule());
     const uint32_t menu = music.SongLoadFromFile(path);
     const uint32_t game = music.SongLoadFromFile(path);
     ASSERT_NE(menu, 0u);

@@ -10,6 +10,9 @@
 #include "platform/xm_writer.h"
 #include "support/headless_sdl.h"
 
+#define VV_FUZZ_SEEDS_ONLY
+#include "../fuzz/xm_module.cpp"
+
 namespace vv {
 namespace {
 
@@ -78,6 +81,20 @@ TEST(XmSong, RejectsWhatIsNotAnXmModule) {
     for (const auto& bytes :
          {std::vector<uint8_t>{}, std::vector<uint8_t>(17, 'x'), headerOnly, noMagic, badHeaderSize, mod})
         EXPECT_FALSE(XmSong::FromBytes(bytes)) << bytes.size();
+}
+
+TEST(XmSong, DamagedModulesAreRejectedOrPlaySafely) {
+    const auto module = TinyModule();
+    for (std::size_t n = 0; n <= module.size(); n += 5)
+        fuzz::XmModuleOneInput(module.data(), n);
+    // Header fields altered: sizes, counts, speed and tempo.
+    for (std::size_t at = 58; at < 80; ++at) {
+        for (uint8_t value : {uint8_t(0), uint8_t(0xFF)}) {
+            auto damaged = module;
+            damaged[at] = value;
+            fuzz::XmModuleOneInput(damaged.data(), damaged.size());
+        }
+    }
 }
 
 struct MusicTest : ::testing::Test {

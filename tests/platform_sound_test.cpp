@@ -7,6 +7,9 @@
 #include "support/headless_sdl.h"
 #include "support/wave_image.h"
 
+#define VV_FUZZ_SEEDS_ONLY
+#include "../fuzz/wave_image.cpp"
+
 namespace vv {
 namespace {
 
@@ -66,6 +69,21 @@ TEST(Wave, RejectsWhatIsNotPlainPcm) {
     };
     for (const Case& c : cases)
         EXPECT_THROW(ParseWave(c.image), std::runtime_error) << c.what;
+}
+
+TEST(Wave, DamagedImagesAreRejectedOrReadInsideTheirBounds) {
+    for (const auto& image : {WaveImage(22050, 2, 16, 40), WaveImage(8000, 1, 8, 9)}) {
+        // Every cut of the image, and every byte of its headers altered.
+        for (std::size_t n = 0; n <= image.size(); ++n)
+            fuzz::WaveImageOneInput(image.data(), n);
+        for (std::size_t at = 0; at < 44; ++at) {
+            for (uint8_t value : {uint8_t(0), uint8_t(1), uint8_t(0x7F), uint8_t(0xFF)}) {
+                auto damaged = image;
+                damaged[at] = value;
+                fuzz::WaveImageOneInput(damaged.data(), damaged.size());
+            }
+        }
+    }
 }
 
 TEST(SoundVolume, HundredthsOfDecibelsToMixerVolume) {

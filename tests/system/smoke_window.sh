@@ -29,6 +29,19 @@ trap cleanup EXIT
 
 # The game writes its settings beside itself: run a copy, not the build's folder.
 cp -r "$BUILD_DIR/game" "$WORK/game"
+# A first start would go full screen; this checks the window, so the settings
+# say windowed, with music and sound off (244 bytes: the switches, the texts
+# "", "GAME", "ANONIM" and "5", an empty table, six help pages).
+{
+  printf '\x00\x00\x01'
+  head -c 11 /dev/zero
+  printf '\x04GAME\x00\x00\x00\x00\x00\x00'
+  printf '\x06ANONIM\x00\x00\x00\x00'
+  printf '\x015\x00\x00'
+  head -c 200 /dev/zero
+  printf '\x06\x00\x00\x00'
+} >"$WORK/game/Config.cfg"
+[ "$(stat -c %s "$WORK/game/Config.cfg")" = 244 ] || fail "the seeded settings file is not 244 bytes"
 
 # Xvfb picks a free display itself and reports its number.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &

@@ -57,19 +57,23 @@ export SDL_AUDIODRIVER=dummy
 (cd "$WORK" && exec "$WORK/game/vodovorot") >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 
-# The window whose title is exactly $TITLE, among the screen's top-level windows.
-find_window() {
+# Top-level windows titled exactly $TITLE: the game's own window carries the
+# program's class; a message box of the game has the same title and no class.
+titled_windows() {
   local id
   for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$TITLE" ]; then
-      echo "$id"
-      return
-    fi
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$TITLE" ] && echo "$id"
   done
+}
+is_game_window() { xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"vodovorot"'; }
+message_box_open() {
+  local id
+  for id in $(titled_windows); do is_game_window "$id" || return 0; done
+  return 1
 }
 WIN=""
 for _ in $(seq 200); do
-  WIN=$(find_window)
+  for id in $(titled_windows); do is_game_window "$id" && WIN=$id; done
   [ -n "$WIN" ] && break
   kill -0 "$GAME_PID" 2>/dev/null || break
   sleep 0.1
@@ -88,6 +92,11 @@ for _ in $(seq 20); do
   sleep 0.1
 done
 [ "$width" = 800 ] && [ "$height" = 600 ] || fail "client size is ${width}x${height}, not 800x600"
+# A complete game folder starts without complaint.
+sleep 0.5
+if message_box_open; then
+  fail "the game shows a message box at start-up (missing game data?); output: $(cat "$WORK/game.log")"
+fi
 
 "$XCLOSE" "$WIN" || fail "could not send the close request"
 for i in $(seq 100); do
@@ -99,7 +108,8 @@ for i in $(seq 100); do
   sleep 0.1
 done
 if kill -0 "$GAME_PID" 2>/dev/null; then
-  fail "the game did not end after the close request"
+  message_box_open && fail "the game shows a message box instead of ending; output: $(cat "$WORK/game.log")"
+  fail "the game did not end after the close request; output: $(cat "$WORK/game.log")"
 fi
 wait "$GAME_PID"
 status=$?

@@ -33,6 +33,9 @@ TEST(HeadlessDisplay, BackSurfaceWithoutAWindow) {
     p.display->Flip();
     WindowEvent e;
     EXPECT_FALSE(p.display->PollEvent(e));
+
+    Platform full = MakeSdlPlatform(PlatformOptions{.headless = true, .startWindowed = false}, VV_GAME_DIR);
+    EXPECT_TRUE(full.display->IsFullScreen());
 }
 
 // A window on SDL's dummy video driver: SDL's own events are pushed in and

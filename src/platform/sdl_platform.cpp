@@ -25,6 +25,12 @@ Platform MakeSdlPlatform(const PlatformOptions& options, const std::string& font
     p.sound = std::make_unique<SdlSoundDevice>();
     p.music = std::make_unique<SdlMusic>();
     p.shell = std::make_unique<SdlShell>(displayRef);
+    if (options.headless) {
+        // Everything that reads the hints has started; later starts choose for themselves.
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    if (!options.startWindowed) displayRef.SetFullScreen(true);
     return p;
 }
 

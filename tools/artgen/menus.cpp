@@ -263,8 +263,9 @@ void LobbyArt(Canvas& c, Local L, bool room) {
         for (int i = 0; i < 6; i += 2)
             FillRect(cr, L.x(26), L.y(220 + 25 * i), 390, 25, Hex(0x17405A), 0.5);
         Zone(cr, L.x(290), L.y(470), 70, 40, kMidZone);
-        DrawText(c, "Все отметились «Готов» — хозяин игры жмёт «Старт».", L.x(445), L.y(330),
-                 Small(kPale, 11, Font::DisplayRegular));
+        DrawText(c, "Когда все готовы, создатель", L.x(450), L.y(332),
+                 Small(kPale, 14, Font::DisplayRegular));
+        DrawText(c, "игры нажимает «Старт».", L.x(450), L.y(352), Small(kPale, 14, Font::DisplayRegular));
     }
     // The hint line: black text stands on a light strip along the bottom.
     Zone(cr, L.x(22), L.y(552), 756, 42, kLightZone, 6);

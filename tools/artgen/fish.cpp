@@ -42,7 +42,7 @@ const Look kLooks[8] = {
     {244, 164, Hex(0x6A3FA0), Hex(0xE6BDF2), Hex(0x8A4FC0), Hex(0xFFD84A), 0.29, 0.17, 0.2, Tail::Crescent,
      Marks::Lines, false, 2, 0.3, 0.06},
     // Red snapper: spines and a first row of teeth.
-    {266, 160, Hex(0xB3202A), Hex(0xFFB5A3), Hex(0xD93A2E), Hex(0x6E0D14), 0.29, 0.2, 0.45, Tail::Fork,
+    {266, 168, Hex(0xB3202A), Hex(0xFFB5A3), Hex(0xD93A2E), Hex(0x6E0D14), 0.29, 0.2, 0.45, Tail::Fork,
      Marks::None, true, 5, 0.45, 0.056},
     // Grouper: heavy, spotted, wide jaw.
     {292, 176, Hex(0x5E452A), Hex(0xCFA877), Hex(0x6F5431), Hex(0x2A1C0E), 0.33, 0.16, 0.35, Tail::Round,

@@ -29,7 +29,7 @@ const Button kMainItems[] = {
 
 const Rgb kInk = Hex(0x0E2F3D);       // dark text on light zones
 const Rgb kPale = Hex(0xD6F4F8);      // light text on the dark glass
-const Rgb kLightZone = Hex(0xEDE6CC); // black and red text stand on this
+const Rgb kLightZone = Hex(0xF3EEDA); // black and red text stand on this
 const Rgb kMidZone = Hex(0x4F7D8C);   // white and black text both read on this
 const Rgb kDarkZone = Hex(0x0A2238);  // white and red text stand on this
 
@@ -56,12 +56,17 @@ void DrawButton(Canvas& c, double x, double y, double w, double h, const std::st
     cairo_t* cr = c.cr();
     const double inset = 4, r = (h - 2 * inset) / 2.2;
     if (lit) {
+        // The glow fades out before the picture's edge, so the highlight meets its screen seamlessly.
         Canvas glow(c.w(), c.h());
-        RoundedRect(glow.cr(), x + inset - 1, y + inset - 1, w - 2 * inset + 2, h - 2 * inset + 2, r);
+        RoundedRect(glow.cr(), x + inset, y + inset, w - 2 * inset, h - 2 * inset, r);
         SetColor(glow.cr(), Hex(0x8FF6FF), 0.9);
         cairo_fill(glow.cr());
-        glow.Blur(3);
+        glow.Blur(1);
+        cairo_save(cr);
+        cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+        cairo_clip(cr);
         c.Paste(glow, 0, 0);
+        cairo_restore(cr);
         RoundedRect(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset, r);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, y + inset, 0, y + h - inset);
         cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.93, 0.97);
@@ -100,7 +105,7 @@ void DrawButton(Canvas& c, double x, double y, double w, double h, const std::st
 void Zone(cairo_t* cr, double x, double y, double w, double h, Rgb fill, double radius = 8) {
     // A recessed area: a darker rim above, a light one below.
     RoundedRect(cr, x, y, w, h, radius);
-    const Rgb top = Shade(fill, 0.88), bottom = Shade(fill, 1.06);
+    const Rgb top = Shade(fill, 0.96), bottom = Shade(fill, 1.04);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
     cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
@@ -201,8 +206,8 @@ void HiScoresArt(Canvas& c, Local L) {
     cairo_t* cr = c.cr();
     Zone(cr, L.x(32), L.y(206), 538, 252, kLightZone);
     // Alternate row bands keep the eye on its line.
-    for (int n = 1; n <= 10; n += 2)
-        FillRect(cr, L.x(36), L.y(213 + 24 * (n - 1)), 530, 24, Hex(0xD9CFAE), 0.5);
+    for (int n = 2; n <= 10; n += 2)
+        FillRect(cr, L.x(36), L.y(213 + 24 * (n - 1)), 530, 24, Hex(0xDDD4B4), 0.5);
     DrawText(c, "Место   Имя", L.x(46), L.y(200), Small(kPale, 14));
     DrawText(c, "Очки", L.x(440), L.y(200), Small(kPale, 14));
     // A trophy on the right.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "sprites/picture_list.h"
+
 namespace {
 
 const std::string kArtDir = std::string(VV_GAME_DIR) + "/../art";
@@ -361,6 +363,35 @@ TEST_F(ArtPictures, GeneratorIsDeterministic) {
         EXPECT_EQ(sa, sb) << f;
     }
     std::filesystem::remove_all(dir);
+}
+
+// The packages the game loads hold every manifest entry, found by name through the
+// lists' own lookup, with the pattern count the art was drawn for.
+TEST_F(ArtPictures, PackagesHoldEveryPictureWithItsPatterns) {
+    for (auto [file, manifest] : {std::pair{"/Data/MData.dxg", menu_}, std::pair{"/Data/GData.dxg", game_}}) {
+        SCOPED_TRACE(file);
+        vv::TPictureCollection list;
+        ASSERT_NO_THROW(list.LoadFromFile(std::string(VV_GAME_DIR) + file));
+        EXPECT_EQ(list.Count(), static_cast<int>(manifest->size()));
+        for (const auto& [name, entry] : *manifest) {
+            SCOPED_TRACE(name);
+            vv::TPictureCollectionItem* item = list.FindOrNull(name);
+            ASSERT_NE(item, nullptr);
+            const Image img = ReadPng(kArtDir + "/" + entry.file);
+            EXPECT_EQ(item->Picture().width, img.w);
+            EXPECT_EQ(item->Picture().height, img.h);
+            EXPECT_EQ(item->PatternCount(), PatternCount(img, entry));
+            EXPECT_EQ(item->Transparent, entry.transparent);
+            // Exactly the pixels drawn: a packing that shifted colours would open holes at the key.
+            int differ = 0;
+            for (int y = 0; y < std::min(img.h, item->Picture().height); ++y)
+                for (int x = 0; x < std::min(img.w, item->Picture().width); ++x) {
+                    const unsigned char* p = img.At(x, y);
+                    differ += item->Picture().At(x, y) != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+                }
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 } // namespace

@@ -12,15 +12,14 @@ add_custom_command(
   VERBATIM)
 set(PICTURE_OUTPUTS ${ART_STAMP})
 
-if(TARGET packtool)
-  foreach(pkg MData GData)
-    add_custom_command(
-      OUTPUT ${GAME_DIR}/Data/${pkg}.dxg
-      COMMAND packtool pack ${ART_DIR}/${pkg}.manifest ${GAME_DIR}/Data/${pkg}.dxg
-      DEPENDS ${ART_STAMP} packtool
-      COMMENT "Packing Data/${pkg}.dxg"
-      VERBATIM)
-    list(APPEND PICTURE_OUTPUTS ${GAME_DIR}/Data/${pkg}.dxg)
-  endforeach()
-endif()
+# The package tool comes with the core library (tools/packtool).
+foreach(pkg MData GData)
+  add_custom_command(
+    OUTPUT ${GAME_DIR}/Data/${pkg}.dxg
+    COMMAND packtool pack ${ART_DIR}/${pkg}.manifest ${GAME_DIR}/Data/${pkg}.dxg
+    DEPENDS ${ART_STAMP} packtool
+    COMMENT "Packing Data/${pkg}.dxg"
+    VERBATIM)
+  list(APPEND PICTURE_OUTPUTS ${GAME_DIR}/Data/${pkg}.dxg)
+endforeach()
 add_custom_target(pictures ALL DEPENDS ${PICTURE_OUTPUTS})

@@ -33,35 +33,24 @@ void AddDialogs(Catalogue& cat) {
         const Rgb pale = Hex(0xE4F1EE), paleLow = Hex(0xC9E2E0), mid = Hex(0x53808F), midLow = Hex(0x3F6B7C);
         const double split = (281.0 - 170) / H;
         cairo_pattern_add_color_stop_rgb(p, 0, pale.r, pale.g, pale.b);
-        cairo_pattern_add_color_stop_rgb(p, split - 0.03, paleLow.r, paleLow.g, paleLow.b);
-        cairo_pattern_add_color_stop_rgb(p, split + 0.02, mid.r, mid.g, mid.b);
+        cairo_pattern_add_color_stop_rgb(p, split - 0.06, paleLow.r, paleLow.g, paleLow.b);
+        cairo_pattern_add_color_stop_rgb(p, split + 0.03, mid.r, mid.g, mid.b);
         cairo_pattern_add_color_stop_rgb(p, 1, midLow.r, midLow.g, midLow.b);
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
-        // A seam of pearls between the two fields.
-        for (int i = 0; i < 17; ++i) {
-            const double x = 30 + i * 20, y = split * H;
-            cairo_arc(cr, x, y, 2.6, 0, 2 * M_PI);
-            SetColor(cr, Hex(0xF6FBFF), 0.85);
-            cairo_fill(cr);
-        }
-        // Shells in the corners of the pale field.
-        for (int side = 0; side < 2; ++side) {
-            const double cx = side ? W - 34 : 34, cy = 34;
-            for (int k = 0; k < 5; ++k) {
-                const double a = M_PI * (1.1 + 0.2 * k);
-                cairo_move_to(cr, cx, cy + 10);
-                cairo_line_to(cr, cx + std::cos(a) * 16, cy + 10 + std::sin(a) * 16);
+        // A few bubbles drifting up the pale field's corners.
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < 3; ++k) {
+                const double bx = side ? W - 26 - k * 7 : 26 + k * 7, by = 58 - k * 16, br = 6 - k * 1.5;
+                cairo_arc(cr, bx, by, br, 0, 2 * M_PI);
+                SetColor(cr, Hex(0x8CC4D0), 0.9);
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
+                cairo_arc(cr, bx - br * 0.35, by - br * 0.35, br * 0.3, 0, 2 * M_PI);
+                SetColor(cr, Hex(0xFFFFFF));
+                cairo_fill(cr);
             }
-            SetColor(cr, Hex(0xD98A6A), 0.8);
-            cairo_set_line_width(cr, 2);
-            cairo_stroke(cr);
-            cairo_arc(cr, cx, cy + 10, 16, M_PI, 2 * M_PI);
-            SetColor(cr, Hex(0xB06040), 0.8);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
-        }
         Frame(c, 4, 4, W - 8, H - 8, 17);
         cat.Add(Package::Menu, "Qtns", Flatten(c, Hex(0x163A50), 128));
     }

@@ -52,8 +52,13 @@ TextStyle LabelStyle(double size, bool lit) {
 }
 
 // A button plate with its label; `lit` is the highlighted form.
-void DrawButton(Canvas& c, double x, double y, double w, double h, const std::string& label, bool lit) {
+void DrawButton(Canvas& c, double x, double y, double w, double h, const std::string& label, bool lit,
+                double top = 4, double bottom = 4) {
     cairo_t* cr = c.cr();
+    // Drawn as a plate inset into its picture; the main items sit low in theirs so the
+    // top one stays hidden under the sub-screen panels, which begin at y 135.
+    y += top - 4;
+    h -= top + bottom - 8;
     const double inset = 4, r = (h - 2 * inset) / 2.2;
     if (lit) {
         // The glow fades out before the picture's edge, so the highlight meets its screen seamlessly.
@@ -195,8 +200,8 @@ void OptionsArt(Canvas& c, Local L) {
         DrawText(c, labels[i], L.x(40), L.y(rows[i] + 26), LabelStyle(22, false));
     // Mid-tone wells for the values: the chosen one is white, the other black.
     Zone(cr, L.x(160), L.y(199), 470, 56, kMidZone);
-    Zone(cr, L.x(160), L.y(263), 172, 56, kMidZone);
-    Zone(cr, L.x(160), L.y(323), 172, 56, kMidZone);
+    Zone(cr, L.x(160), L.y(263), 190, 56, kMidZone);
+    Zone(cr, L.x(160), L.y(323), 190, 56, kMidZone);
     Zone(cr, L.x(252), L.y(374), 212, 58, kMidZone);
     DrawText(c, "текст к онлайн-рекордам", L.x(476), L.y(410),
              Small(Hex(0x9FD8E6), 13, Font::DisplayRegular));
@@ -380,7 +385,7 @@ void AddMenus(Catalogue& cat) {
     cat.Add(Package::Menu, "FonMenu", Flatten(*menu, {0, 0, 0}), 0, 0, false);
     for (const Button& b : kMainItems) {
         auto hl = menu->Crop(b.x, b.y, b.w, b.h);
-        DrawButton(*hl, 0, 0, b.w, b.h, b.label, true);
+        DrawButton(*hl, 0, 0, b.w, b.h, b.label, true, 9, 3);
         cat.Add(Package::Menu, b.name, Flatten(*hl, {0, 0, 0}));
     }
 

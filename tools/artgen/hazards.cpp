@@ -251,7 +251,7 @@ std::unique_ptr<Canvas> DrawHazardFrame(int kind, int frame, int size) {
     }
     case 4: { // +50 points: a spinning gold coin
         const double spin = 0.75 + 0.25 * std::cos(phase);
-        Coin(cr, cx, cy - s * 0.05, s * 0.3, spin, 0.2 + 0.2 * frame);
+        Coin(cr, cx, cy - s * 0.07, s * 0.34, spin, 0.2 + 0.2 * frame);
         Label(*c, "+50", cx, cy + s * 0.4, s * 0.3, Hex(0xFFF27A));
         break;
     }
@@ -259,11 +259,8 @@ std::unique_ptr<Canvas> DrawHazardFrame(int kind, int frame, int size) {
         Jellyfish(cr, cx, cy - s * 0.12, s * 0.38, phase);
         break;
     case 6: // -50 points: a sea mine
-        Mine(cr, cx, cy - s * 0.06, s * 0.24, pulse);
-        Label(*c,
-              "\xE2\x88\x92"
-              "50",
-              cx, cy + s * 0.44, s * 0.28, Hex(0xFF5A4A));
+        Mine(cr, cx, cy - s * 0.08, s * 0.27, pulse);
+        Label(*c, "−50", cx, cy + s * 0.44, s * 0.28, Hex(0xFF5A4A));
         break;
     }
     return c;

@@ -79,13 +79,11 @@ void Skeleton(cairo_t* cr, double W, double H, double line) {
     cairo_stroke(cr);
 }
 
-void Plate(Catalogue& cat, const char* name, int x, int w, const std::string& caption) {
+void Plate(Catalogue& cat, const char* name, int w, const std::string& caption) {
     Canvas c(w, 63);
     DrawHudBand(c);
-    (void)x;
     // The plate covers the single-player caption at the same place.
     cairo_t* cr = c.cr();
-    VerticalGradient(cr, 0, 0, w, 61, kBandTop, kBandBottom);
     RoundedRect(cr, 2, 16, w - 4, 34, 9);
     SetColor(cr, Hex(0xFFFFFF), 0.55);
     cairo_fill_preserve(cr);
@@ -122,8 +120,8 @@ void DrawHudBand(Canvas& c) {
     FillRect(cr, 0, 60, c.w(), 3, kBandInk, 0.85);
     FillRect(cr, 0, 59, c.w(), 1, Hex(0xFFFFFF), 0.7);
     if (c.w() >= 800) {
-        DrawText(c, "\xD0\xA3\xD0\xA0\xD0\x9E\xD0\x92\xD0\x95\xD0\x9D\xD0\xAC", 48, 13, Caption()); // УРОВЕНЬ
-        DrawText(c, "\xD0\x9E\xD0\xA7\xD0\x9A\xD0\x98", 656, 13, Caption()); // ОЧКИ
+        DrawText(c, "УРОВЕНЬ", 48, 13, Caption());
+        DrawText(c, "ОЧКИ", 656, 13, Caption());
     }
 }
 
@@ -180,8 +178,8 @@ void AddHud(Catalogue& cat) {
         auto orb = DrawHazardFrame(1, 0, 30);
         cat.Add(Package::Game, "Sklt2", Flatten(*orb, kBandBottom, 64));
     }
-    Plate(cat, "Rounds", 10, 146, "\xD0\xA0\xD0\x90\xD0\xA3\xD0\x9D\xD0\x94"); // РАУНД
-    Plate(cat, "Frags", 158, 100, "\xD0\xA4\xD0\xA0\xD0\x90\xD0\x93\xD0\x98"); // ФРАГИ
+    Plate(cat, "Rounds", 146, "РАУНД");
+    Plate(cat, "Frags", 100, "ФРАГИ");
 }
 
 } // namespace vv::art

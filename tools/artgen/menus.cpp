@@ -324,7 +324,6 @@ Screen MakeScreen(int which) {
 }
 
 void Title(Canvas& c) {
-    cairo_t* cr = c.cr();
     // A whirlpool behind the title.
     Canvas swirl(800, 200);
     cairo_set_line_cap(swirl.cr(), CAIRO_LINE_CAP_ROUND);
@@ -359,7 +358,6 @@ void Title(Canvas& c) {
     sub.fillBottom = Hex(0xFFB84A);
     sub.outlineWidth = 2;
     DrawTextCentred(c, "Мультиплэйер", 400, 116, sub);
-    (void)cr;
 }
 
 } // namespace

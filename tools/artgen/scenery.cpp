@@ -146,9 +146,73 @@ std::unique_ptr<Canvas> DrawSeaBackground(int variant) {
             Coral(cr, rng.Uniform(0, 800), rng.Uniform(500, 540), rng.Uniform(30, 55),
                   Mix(Hex(0x2E7A70), pal.deep, 0.35), 400 + i, 4);
     }
+    // A school of fish far off, only shapes in the haze.
+    {
+        Rng rng(800 + variant);
+        const double sx = variant == 1 ? 560 : 160, sy = variant == 1 ? 250 : 300;
+        const Rgb haze = Mix(pal.deep, Mix(pal.surface, pal.deep, 0.5), 0.5);
+        for (int i = 0; i < 22; ++i) {
+            const double x = sx + rng.Uniform(-90, 90), y = sy + rng.Uniform(-40, 40) + (x - sx) * 0.15;
+            const double len = rng.Uniform(9, 14);
+            const double dir = variant == 1 ? -1 : 1;
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, dir, 1);
+            cairo_move_to(cr, len * 0.5, 0);
+            cairo_curve_to(cr, len * 0.2, -len * 0.3, -len * 0.3, -len * 0.2, -len * 0.45, 0);
+            cairo_line_to(cr, -len * 0.75, -len * 0.25);
+            cairo_line_to(cr, -len * 0.7, 0);
+            cairo_line_to(cr, -len * 0.75, len * 0.25);
+            cairo_line_to(cr, -len * 0.45, 0);
+            cairo_curve_to(cr, -len * 0.3, len * 0.2, len * 0.2, len * 0.3, len * 0.5, 0);
+            cairo_restore(cr);
+            SetColor(cr, haze, 0.55);
+            cairo_fill(cr);
+        }
+    }
     Ridge(cr, 800, 530, 70, 300 + variant, 600);
     SetColor(cr, Mix(pal.rock, pal.deep, 0.25), 0.9);
     cairo_fill(cr);
+    // Near rocks on the flanks, lit from above.
+    for (int side = 0; side < 2; ++side) {
+        const double x0 = side ? 800 : 0, dir = side ? -1 : 1;
+        const double top = variant == 2 ? 470 : 455 + side * 25;
+        cairo_move_to(cr, x0 - dir * 10, 600);
+        cairo_line_to(cr, x0 - dir * 10, top + 10);
+        cairo_curve_to(cr, x0 + dir * 40, top - 25, x0 + dir * 110, top - 10, x0 + dir * 150, top + 40);
+        cairo_curve_to(cr, x0 + dir * 185, top + 75, x0 + dir * 200, top + 110, x0 + dir * 230, 600);
+        cairo_close_path(cr);
+        cairo_pattern_t* rp = cairo_pattern_create_linear(0, top - 20, 0, 600);
+        const Rgb lit = Mix(pal.rock, pal.surface, 0.35), dark = Shade(pal.rock, 0.45);
+        cairo_pattern_add_color_stop_rgb(rp, 0, lit.r, lit.g, lit.b);
+        cairo_pattern_add_color_stop_rgb(rp, 0.45, pal.rock.r, pal.rock.g, pal.rock.b);
+        cairo_pattern_add_color_stop_rgb(rp, 1, dark.r, dark.g, dark.b);
+        cairo_set_source(cr, rp);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(rp);
+        SetColor(cr, Shade(pal.rock, 0.35), 0.8);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        // Cracks and moss.
+        Rng rng(900 + variant * 2 + side);
+        for (int i = 0; i < 6; ++i) {
+            const double cx = x0 + dir * rng.Uniform(20, 170), cy = rng.Uniform(top + 30, 590);
+            cairo_move_to(cr, cx, cy);
+            cairo_rel_line_to(cr, dir * rng.Uniform(5, 20), rng.Uniform(6, 18));
+            cairo_rel_line_to(cr, dir * rng.Uniform(-10, 10), rng.Uniform(6, 14));
+        }
+        SetColor(cr, Shade(pal.rock, 0.3), 0.6);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        for (int i = 0; i < 30; ++i) {
+            const double t = rng.Uniform(0.05, 0.6);
+            const double mx = x0 + dir * (t * 150),
+                         my = top - 12 + 35 * (t - 0.3) * (t - 0.3) * 4 + rng.Uniform(-2, 6);
+            cairo_arc(cr, mx, my, rng.Uniform(2, 5), 0, 2 * M_PI);
+            SetColor(cr, Mix(Hex(0x4E8A3A), pal.rock, 0.3), 0.7);
+            cairo_fill(cr);
+        }
+    }
 
     // Sand with a lit crest.
     Ridge(cr, 800, 578, 26, 500 + variant, 600);
@@ -184,6 +248,28 @@ std::unique_ptr<Canvas> DrawSeaBackground(int variant) {
             SetColor(cr, Mix(pal.sandDark, Hex(0x504030), rng.Uniform(0, 1)), 0.8);
             cairo_fill(cr);
         }
+        cairo_restore(cr);
+    }
+    // Caustics: the surface's light netting the sand.
+    {
+        Canvas net(800, 80);
+        Rng rng(1000 + variant);
+        for (int i = 0; i < 70; ++i) {
+            const double x = rng.Uniform(0, 800), y = rng.Uniform(5, 75), r = rng.Uniform(6, 16);
+            cairo_save(net.cr());
+            cairo_translate(net.cr(), x, y);
+            cairo_scale(net.cr(), 1.6, 0.5);
+            cairo_arc(net.cr(), 0, 0, r, 0, 2 * M_PI);
+            cairo_restore(net.cr());
+            SetColor(net.cr(), {1, 1, 0.9}, rng.Uniform(0.12, 0.3));
+            cairo_set_line_width(net.cr(), 1.6);
+            cairo_stroke(net.cr());
+        }
+        net.Blur(1);
+        cairo_save(cr);
+        Ridge(cr, 800, 578, 26, 500 + variant, 600);
+        cairo_clip(cr);
+        c->Paste(net, 0, 530);
         cairo_restore(cr);
     }
     // Vignette: darker corners pull the eye to the middle.
@@ -306,7 +392,7 @@ void AddScenery(Catalogue& cat) {
         DrawHudBand(*sea);
         cat.Add(Package::Menu, "FonGame" + std::to_string(v), Flatten(*sea, {0, 0, 0}), 0, 0, false);
     }
-    AddWeed(cat, "Vodorosl1", {110, 172, 4, Hex(0x3E9A3A), Hex(0x78B83A), 15, 0}, 1);
+    AddWeed(cat, "Vodorosl1", {110, 172, 6, Hex(0x3E9A3A), Hex(0x78B83A), 17, 0}, 1);
     AddWeed(cat, "Vodorosl2", {150, 122, 7, Hex(0xB8455A), Hex(0xE0784A), 13, 0}, 2);
     AddWeed(cat, "Vodorosl3", {124, 236, 3, Hex(0x6E7A22), Hex(0x4E8A32), 11, 5}, 3);
     {

@@ -59,7 +59,7 @@ int Sheet(const std::string& gameDir, const std::string& outPath) {
             sounds += std::string(i ? ", " : "") + Cp1251ToUtf8(waves[i].Name());
     }
 
-    const int sheetW = 1800, margin = 16, caption = 34, maxTileW = 600, maxTileH = 230;
+    const int sheetW = 1560, margin = 16, caption = 34, maxTileW = 520, maxTileH = 200;
     struct Tile {
         TPictureCollectionItem* item;
         double scale;

@@ -51,6 +51,22 @@ void AddDialogs(Catalogue& cat) {
                 SetColor(cr, Hex(0xFFFFFF));
                 cairo_fill(cr);
             }
+        // The game's whirlpool as an emblem above the question.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int arm = 0; arm < 3; ++arm) {
+            for (double t = 0; t < 1; t += 0.02) {
+                const double a = arm * 2.094 + t * 5.2;
+                const double r = 24 * (1 - t * 0.85);
+                const double x = W / 2.0 + std::cos(a) * r, y = 36 + std::sin(a) * r * 0.55;
+                if (t == 0)
+                    cairo_move_to(cr, x, y);
+                else
+                    cairo_line_to(cr, x, y);
+            }
+            SetColor(cr, Hex(0x3F8FA6), 0.8);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+        }
         Frame(c, 4, 4, W - 8, H - 8, 17);
         cat.Add(Package::Menu, "Qtns", Flatten(c, Hex(0x163A50), 128));
     }

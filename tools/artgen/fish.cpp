@@ -366,7 +366,10 @@ void DrawFish(Canvas& c, const Look& L, double swing, double flap, bool mouthOpe
         cairo_close_path(cr);
         cairo_fill(cr);
         cairo_restore(cr);
-        // Lips along the edge of the jaws.
+        // Lips along the edge of the jaws, on the head only.
+        cairo_save(cr);
+        BodyPath(cr, L, W, H, swing);
+        cairo_clip(cr);
         cairo_move_to(cr, nose + 0.01 * W, upper);
         cairo_line_to(cr, nose - depth, mouthY);
         cairo_line_to(cr, nose + 0.01 * W, lower);
@@ -374,6 +377,7 @@ void DrawFish(Canvas& c, const Look& L, double swing, double flap, bool mouthOpe
         cairo_set_line_width(cr, line * 1.2);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
+        cairo_restore(cr);
         if (L.teeth > 0) {
             SetColor(cr, Hex(0xFAF7E8));
             const int n = std::max(2, L.teeth / 2 + 1);

@@ -57,7 +57,7 @@ TEST_F(ContactSheet, DrawsEveryPackageOnOneSheetAndTheMockScreens) {
     const ToolRun mock = Tool("--mock " + std::string(VV_GAME_DIR) + " " + (dir_ / "mock").string());
     ASSERT_EQ(mock.status, 0) << mock.output;
     for (const char* screen :
-         {"game", "menu", "options", "hiscores", "lobby", "question", "results", "help"}) {
+         {"game", "menu", "options", "hiscores", "lobby", "room", "question", "results", "help"}) {
         ASSERT_TRUE(PngSize(dir_ / "mock" / (std::string(screen) + ".png"), w, h)) << screen;
         EXPECT_EQ(w, 800);
         EXPECT_EQ(h, 600);

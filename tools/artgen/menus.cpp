@@ -272,7 +272,7 @@ void LobbyArt(Canvas& c, Local L, bool room) {
         Zone(cr, L.x(22), L.y(214), 398, 160, kDarkZone);
         for (int i = 0; i < 6; i += 2)
             FillRect(cr, L.x(26), L.y(220 + 25 * i), 390, 25, Hex(0x17405A), 0.5);
-        Zone(cr, L.x(290), L.y(470), 70, 40, kMidZone);
+        Zone(cr, L.x(290), L.y(462), 70, 44, kMidZone);
         DrawText(c, "Когда все готовы, создатель", L.x(450), L.y(332),
                  Small(kPale, 14, Font::DisplayRegular));
         DrawText(c, "игры нажимает «Старт».", L.x(450), L.y(352), Small(kPale, 14, Font::DisplayRegular));

@@ -183,6 +183,21 @@ bool WriteMockScreens(TPictureCollection& menu, TPictureCollection& game, const 
         s.Text("Создать игру. Вы становитесь сервером.", 25, 557, false, 12, true, kBlack);
         ok &= s.Save(outDir + "/lobby.png");
     }
+    { // The room: two players, rounds being set.
+        Screen s(menu, game);
+        s.Put(true, "FonMenu", 0, 0);
+        s.Put(true, "FonMP2", 19, 135);
+        s.Put(true, "BReady", 445, 254);
+        const char* players[][2] = {{"Марина", "  Готов"}, {"Пётр", "не Готов"}};
+        for (int i = 0; i < 2; ++i) {
+            s.Text(players[i][0], 40, 222 + 25 * i, true, 16, false, kWhite);
+            s.Text(players[i][1], 275, 222 + 25 * i, true, 16, false, kWhite);
+        }
+        s.Text("5", 300, 467, true, 22, true, kWhite);
+        s.Text("Нажмите ГОТОВ.", 25, 557, false, 12, true, kBlack);
+        s.Text("Дождитесь, когда все будут готовы и нажмите СТАРТ.", 25, 575, false, 12, true, kBlack);
+        ok &= s.Save(outDir + "/room.png");
+    }
     { // Leaving a game: the question over the sea.
         Screen s(menu, game);
         Sea(s, "FonGame2");

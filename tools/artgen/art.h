@@ -35,11 +35,7 @@ inline Rgb WaterMatte() {
     return Hex(0x1C5A78);
 }
 
-// Screen layout shared by the menu art and the background that carries the main menu.
-struct MenuItemBox {
-    const char* name;
-    int x, y;
-};
+// The main menu's items all share one size.
 constexpr int kMenuItemW = 420;
 constexpr int kMenuItemH = 52;
 
@@ -58,9 +54,7 @@ std::unique_ptr<Canvas> DrawSeaBackground(int variant); // 0: menu, 1, 2: the tw
 void DrawHudBand(Canvas& c);
 std::unique_ptr<Canvas> DrawIcon(int size);
 
-} // namespace vv::art
-
-namespace vv::art {
 void AddDialogs(Catalogue& cat);   // question dialog, round results table
 void AddHelpPages(Catalogue& cat); // the six help pages
+
 } // namespace vv::art

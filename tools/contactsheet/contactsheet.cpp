@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet.h"
 #include "platform/cp1251.h"
+#include "sheet.h"
 #include "sprites/wave_list.h"
 
 namespace vv::sheet {

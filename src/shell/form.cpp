@@ -68,6 +68,9 @@ void TForm1::FormCreate() {
     menu.SelectedItem = 7;
     menu.MenuReturnItem = 7;
 
+    // The menu's click sound sits well under the game's effects.
+    if (TWaveCollectionItem* beep = DXWaveList1.Items.FindOrNull("Beep")) beep->SetVolume(-800);
+
     BuildMainMenu();
 }
 
@@ -89,10 +92,15 @@ bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
     if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
         return false;
+    // Already asked: a second dialog would stay behind once this one is answered.
+    if (Scene == scene::Exit) return false;
+    if (Scene == scene::Clear || Scene == scene::EnterIP) {
+        // A question over a sub-screen: clear the question and the screen under it.
+        RemoveQuestionDialog();
+        RemoveScreenSprites(menu, Scene == scene::Clear ? scene::HiScores : scene::MP);
+    }
     if (Scene != scene::Menu) BuildMainMenu();
-    menu.SelectedItem = 1;
-    Scene = scene::Exit;
-    // The question picture ("Qtns") arrives with the menu sprites.
+    AskQuestion(scene::Exit);
     return false;
 }
 

@@ -19,8 +19,12 @@
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
+#include "store/score_submitter.h"
 #include "store/settings.h"
+#include "ui/input_state.h"
+#include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/scene_text.h"
 #include "world/sea_state.h"
 
 namespace vv {
@@ -85,6 +89,26 @@ class TForm1 : public EngineOwner {
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
+    void BuildOptions();
+    void BuildHighScores();
+    void BuildHelp();
+    void ShowHelpPage(int page);
+    // Opens a question scene ("Exit?", "Clear?", "ExitGame?", "EnterIP") with yes selected.
+    void AskQuestion(std::string_view questionScene);
+    void RemoveQuestionDialog();
+    // Shows exactly the highlight of SelectedItem, by the rules of the screen on show.
+    void ShowSelectedHighlight();
+    // From a finished game's "Send" question back to the high-score screen.
+    void ShowScoreTable();
+    // "Send" answered: 1 sends the result first; every answer that goes through
+    // stores it in the local table and shows the table.
+    void AnswerSend();
+    // Sends the finished game's result; true when the server took it.
+    bool SubmitScore();
+
+    // ---- a game's start and end (game_session.cpp)
+    void StartGame();
+    void EndGame();
 
     // ---- messages
     void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) {
@@ -123,6 +147,13 @@ class TForm1 : public EngineOwner {
 
     SeaState world;
     MenuState menu;
+    TextEntryState text;
+    HoverState hover;
+    // The held score of the game that ended last: the name entry, the table
+    // and the submission read it after the player fish is gone.
+    uint32_t FinalScore = HeldScore(0);
+    // The online score client (`IdHTTP1`); tests point it at their own server.
+    ScoreSubmitter IdHTTP1;
     std::unique_ptr<SessionLink> DXPlay1;
     MessageOut net;
 
@@ -139,6 +170,19 @@ class TForm1 : public EngineOwner {
     void DrawSceneTexts(Canvas& canvas);
     void SpawnInGame();
     void CloseTransport();
+    MenuCanvas MenuPictures() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
+    void StopAllSounds();
+
+    // What a game needs of the sea world (game_world_hooks.cpp).
+    void CreateGameHud();
+    void CreateLocalFish();
+    void StartLevel();
+    // The local fish's held score while it lives.
+    std::optional<uint32_t> LocalFishHeldScore();
+    // Kills the player fish 0 .. last and the game's own HUD sprites.
+    void KillPlayerFish(int last);
+    void KillGameHud();
+    HudView GameHud();
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

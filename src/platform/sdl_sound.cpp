@@ -61,7 +61,7 @@ int MixerVolume(int hundredthsOfDb) {
 }
 
 std::unique_ptr<SoundBuffer> SdlSoundDevice::CreateBuffer(std::span<const uint8_t> riffWave) {
-    const WaveSound wave = ParseWave(riffWave);
+    const WaveSound wave = ReadWaveImage(riffWave);
     const MixerSpec& spec = lease_->Spec();
     if (!spec.ok) return nullptr;
 

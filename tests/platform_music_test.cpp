@@ -97,7 +97,7 @@ TEST(XmSong, DamagedModulesAreRejectedOrPlaySafely) {
     }
 }
 
-TEST(GameMusic, TheGamesModulesLoadAndSound) {
+TEST(MusicPlayer, PlaysTheGamesOwnModules) {
     SdlMusic music;
     for (const char* name : {"1.xm", "2.xm"}) {
         const std::string path = std::string(VV_GAME_DIR) + "/Sound/" + name;

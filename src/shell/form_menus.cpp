@@ -77,6 +77,9 @@ void TForm1::BuildHelp() {
 }
 
 void TForm1::ShowHelpPage(int page) {
+    // A settings file may promise more pages than the package holds: the
+    // help screen then stops at the last page it has.
+    if (!DXImageList1.Items.FindOrNull("Hlp" + std::to_string(page))) return;
     ShowHelpPageSprite(MenuPictures(), menu, page);
 }
 

@@ -89,10 +89,16 @@ bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
     if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
         return false;
+    // The question is already up.
+    if (Scene == scene::Exit) return false;
+    if (Scene == scene::Clear || Scene == scene::EnterIP) {
+        // A question over a screen: its dialog and the screen under it go
+        // first, or they would stay on show under the menu's "Exit?".
+        RemoveQuestionDialog();
+        RemoveScreenSprites();
+    }
     if (Scene != scene::Menu) BuildMainMenu();
-    menu.SelectedItem = 1;
-    Scene = scene::Exit;
-    // The question picture ("Qtns") arrives with the menu sprites.
+    AskQuestion(scene::Exit);
     return false;
 }
 

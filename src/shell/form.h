@@ -20,6 +20,8 @@
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
 #include "store/settings.h"
+#include "ui/entry_state.h"
+#include "ui/hit_boxes.h"
 #include "ui/menu_state.h"
 #include "world/sea_state.h"
 
@@ -82,9 +84,43 @@ class TForm1 : public EngineOwner {
     void DXDraw1MouseDown(int button, int x, int y);
     void DXDraw1MouseMove(int x, int y);
     void DXDraw1MouseUp(int button, int x, int y);
+    // The way back from a finished game to the high-score screen.
+    void ShowScoreTable();
+    // Ends a pause the way the pause timer would, fish shown again.
+    void ResumeFromPause();
+    // The menu kind of the current scene, for the input rules.
+    Screen CurrentScreen() const;
+    // Plays "Beep" when sound is on.
+    void Beep();
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
+
+    // ---- menu screens, game start and end, and the player fish as the
+    // input handlers reach them (pending_stubs.cpp holds stand-ins until the
+    // menu sprites and the sea world land)
+    void BuildOptions();
+    void BuildHighScores();
+    void BuildHelp();
+    void ShowHelpPage(int page);
+    void AskQuestion(std::string_view questionScene);
+    void RemoveQuestionDialog();
+    // Removes the sprites of the screen on show (panel, highlights, page).
+    void RemoveScreenSprites();
+    // Hides highlights 1..count and shows that of `selected`.
+    void ShowOnlyHighlight(int selected, int count);
+    void SetHighlightVisible(int item, bool visible);
+    // Highlight picture sizes of the current screen, by item 1..7.
+    ItemSizes MenuButtonSizes() const;
+    // Puts a new sea background with `picture` in place of the current one.
+    void ReplaceBackground(std::string_view picture);
+    void StartGame();
+    void EndGame();
+    // The local fish's mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
+    void NudgeLocalFish(int dx, int dy);
+    // Sends the finished game's result to the score server.
+    void SubmitScore();
+    void ShowLocalFish();
 
     // ---- messages
     void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) {
@@ -123,6 +159,10 @@ class TForm1 : public EngineOwner {
 
     SeaState world;
     MenuState menu;
+    EntryState entry;
+    // The last game's score in its stored form (plain XOR 1), kept when the
+    // game ends: the fish that held it is gone by the time the name is typed.
+    uint32_t FinalScore = 1;
     std::unique_ptr<SessionLink> DXPlay1;
     MessageOut net;
 

@@ -16,6 +16,10 @@ void TForm1::CreateMenuBackground() {
 }
 
 void TForm1::BuildMainMenu() {
+    entry.ResetForMainMenu();
+    menu.SelectedItem = menu.MenuReturnItem;
+    menu.ClickNeedsHover = true;
+    world.SinglePlayer = true;
     Scene = scene::Menu;
 }
 

@@ -7,6 +7,8 @@ namespace vv {
 struct MenuState {
     int SelectedItem = 0;
     int MenuReturnItem = 0;
+    bool ClickNeedsHover = false; // while set, a click acts only over a hover box
+    int HelpPage = 1;
 };
 
 } // namespace vv

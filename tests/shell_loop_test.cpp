@@ -26,7 +26,9 @@ TEST(CloseQuery, WhatTheCloseBoxDoesInEachScene) {
         {scene::EnterName, scene::EnterName, 7}, {scene::Send, scene::Send, 7},
         {scene::Menu, scene::Exit, 1},           {scene::Options, scene::Exit, 1},
         {scene::HiScores, scene::Exit, 1},       {scene::MP2, scene::Exit, 1},
-        {scene::GameOver2, scene::Exit, 1},      {scene::Exit, scene::Exit, 1},
+        {scene::GameOver2, scene::Exit, 1},      {scene::Clear, scene::Exit, 1},
+        // Already asking: the question stays as it is, selection and all.
+        {scene::Exit, scene::Exit, 7},
     };
     for (const Case& c : cases) {
         Harness h;

@@ -91,7 +91,9 @@ void OpenMoreGames(Shell& shell) {
 
 void TForm1::DXDraw1Click() {
     entry.EditAddText = entry.EditSessionName = entry.EditPlayerName = false;
-    if (menu.ClickNeedsHover && !entry.hover.Any() && !entry.OptionsBackFlag) return;
+    // The game-over screen has no boxes to hover: any click leaves it.
+    if (menu.ClickNeedsHover && !entry.hover.Any() && !entry.OptionsBackFlag && Scene != scene::GameOver2)
+        return;
     menu.ClickNeedsHover = true;
 
     if (Scene == scene::Game) {

@@ -70,4 +70,18 @@ void BM_FlipWindowed(benchmark::State& state) {
 }
 BENCHMARK(BM_FlipWindowed);
 
+// Start-up: the platform made and its first text drawn (fonts opened, nothing cached).
+void BM_StartAndFirstText(benchmark::State& state) {
+    HeadlessPlatform();
+    for (auto _ : state) {
+        vv::Platform p = vv::MakeSdlPlatform(vv::PlatformOptions{.headless = true}, VV_GAME_DIR);
+        vv::Canvas& canvas = p.display->BackCanvas();
+        canvas.SetFont("DS Goose", 16, true);
+        canvas.SetFontColor(vv::kWhite);
+        canvas.TextOut(10, 0, "Menu");
+        p.display->Flip();
+    }
+}
+BENCHMARK(BM_StartAndFirstText)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -13,7 +13,7 @@ namespace vv::fuzz {
 
 inline void WaveImageOneInput(const uint8_t* data, std::size_t size) {
     try {
-        const WaveSound wave = ParseWave(std::span<const uint8_t>(data, size));
+        const WaveSound wave = ReadWaveImage(std::span<const uint8_t>(data, size));
         const int frameBytes = wave.channels * wave.bits / 8;
         if (frameBytes <= 0 || wave.samples.size() % std::size_t(frameBytes) != 0) std::abort();
         if (!wave.samples.empty() &&

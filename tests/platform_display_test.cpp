@@ -173,6 +173,18 @@ TEST_F(WindowDisplayTest, FlipPresentsWindowedAndFullScreen) {
         display.SetFullScreen(true);
         EXPECT_TRUE(display.IsFullScreen());
         display.Flip();
+        // The pointer is read through the scale and the bars of the full screen.
+        int fw = 0, fh = 0;
+        SDL_GetWindowSize(display.Window(), &fw, &fh);
+        const Viewport v = PictureViewport(fw, fh, true);
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, v.x + v.w / 2, v.y + v.h / 2);
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, v.x + v.w - 1, v.y + v.h - 1);
+        const auto presses = Drain();
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_EQ(presses[0].x, 400);
+        EXPECT_EQ(presses[0].y, 300);
+        EXPECT_EQ(presses[1].x, 799);
+        EXPECT_EQ(presses[1].y, 599);
         display.SetFullScreen(false);
     } catch (const DisplayError& e) {
         EXPECT_STREQ(e.what(), "Display mode cannot be changed (1024x768 24bit)");

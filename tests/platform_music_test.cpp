@@ -97,6 +97,24 @@ TEST(XmSong, DamagedModulesAreRejectedOrPlaySafely) {
     }
 }
 
+TEST(MusicPlayer, PlaysTheGamesOwnModules) {
+    SdlMusic music;
+    for (const char* name : {"1.xm", "2.xm"}) {
+        const std::string path = std::string(VV_GAME_DIR) + "/Sound/" + name;
+        EXPECT_NE(music.SongLoadFromFile(path), 0u) << name;
+        auto song = XmSong::Load(path);
+        ASSERT_TRUE(song) << name;
+        ASSERT_TRUE(song->Start(44100));
+        std::vector<int16_t> buffer(2 * 44100); // a second at a time, for four seconds
+        int peak = 0;
+        for (int i = 0; i < 4; ++i) {
+            song->Render(buffer);
+            peak = std::max(peak, Peak(buffer));
+        }
+        EXPECT_GT(peak, 1000) << name;
+    }
+}
+
 struct MusicTest : ::testing::Test {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vv_music_" + std::to_string(getpid()));

@@ -23,7 +23,7 @@ TEST(Wave, ReadsEveryPcmLayout) {
         {11025, 1, 8, 100}, {22050, 2, 8, 7}, {44100, 1, 16, 50}, {48000, 2, 16, 33}, {8000, 1, 8, 0}};
     for (const Case& c : cases) {
         const auto image = WaveImage(c.rate, c.channels, c.bits, c.frames);
-        const WaveSound w = ParseWave(image);
+        const WaveSound w = ReadWaveImage(image);
         EXPECT_EQ(w.rate, c.rate);
         EXPECT_EQ(w.channels, c.channels);
         EXPECT_EQ(w.bits, c.bits);
@@ -36,12 +36,12 @@ TEST(Wave, SkipsOtherChunksAndCutsAnOverlongDataChunk) {
     // A padded odd-sized LIST chunk between "fmt " and "data".
     std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     image.insert(image.begin() + 36, list.begin(), list.end());
-    EXPECT_EQ(ParseWave(image).samples.size(), 40u);
+    EXPECT_EQ(ReadWaveImage(image).samples.size(), 40u);
 
     // The data chunk claims more than is there, and the last frame is cut short.
     auto truncated = WaveImage(22050, 2, 16, 10);
     truncated.resize(truncated.size() - 3);
-    const WaveSound w = ParseWave(truncated);
+    const WaveSound w = ReadWaveImage(truncated);
     EXPECT_EQ(w.samples.size(), 36u);
     EXPECT_LE(w.samples.data() + w.samples.size(), truncated.data() + truncated.size());
 }
@@ -68,7 +68,7 @@ TEST(Wave, RejectsWhatIsNotPlainPcm) {
         {"format chunk larger than the file", hugeChunk},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(ParseWave(c.image), std::runtime_error) << c.what;
+        EXPECT_THROW(ReadWaveImage(c.image), std::runtime_error) << c.what;
 }
 
 TEST(Wave, DamagedImagesAreRejectedOrReadInsideTheirBounds) {

@@ -16,7 +16,7 @@ namespace {
 struct Device {
     std::mutex openLock; // opening and closing; never taken on the device thread
     int leases = 0;
-    MixerSpec spec;
+    MixerFormat format;
     std::mutex musicLock;
     std::vector<MusicSource*> sources;
 };
@@ -28,7 +28,7 @@ Device& TheDevice() {
 
 void MusicHook(void*, Uint8* stream, int bytes) {
     Device& d = TheDevice();
-    const int channels = std::max(d.spec.channels, 1);
+    const int channels = std::max(d.format.channels, 1);
     const int frames = bytes / int(sizeof(int16_t)) / channels;
     std::memset(stream, 0, size_t(bytes));
     std::lock_guard lock(d.musicLock);
@@ -42,7 +42,7 @@ MixerLease::MixerLease() {
     Device& d = TheDevice();
     std::lock_guard lock(d.openLock);
     if (d.leases++ == 0) {
-        d.spec = MixerSpec{};
+        d.format = MixerFormat{};
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
         } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -53,22 +53,22 @@ MixerLease::MixerLease() {
             Uint16 format = 0;
             Mix_QuerySpec(&rate, &format, &channels);
             Mix_AllocateChannels(32);
-            d.spec = MixerSpec{true, rate, channels};
+            d.format = MixerFormat{true, rate, channels};
             Mix_HookMusic(&MusicHook, nullptr);
         }
     }
-    spec_ = d.spec;
+    format_ = d.format;
 }
 
 MixerLease::~MixerLease() {
     Device& d = TheDevice();
     std::lock_guard lock(d.openLock);
-    if (--d.leases == 0 && d.spec.ok) {
+    if (--d.leases == 0 && d.format.ok) {
         Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        d.spec = MixerSpec{};
+        d.format = MixerFormat{};
     }
 }
 

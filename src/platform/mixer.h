@@ -17,7 +17,7 @@ class MusicSource {
     virtual void MixInto(int16_t* out, int frames, int channels) = 0;
 };
 
-struct MixerSpec {
+struct MixerFormat {
     bool ok = false;
     int rate = 0;
     int channels = 0;
@@ -31,7 +31,7 @@ class MixerLease {
     MixerLease& operator=(const MixerLease&) = delete;
 
     // What the device runs at; `ok` false when it could not start.
-    const MixerSpec& Spec() const { return spec_; }
+    const MixerFormat& Format() const { return format_; }
 
     // Sources are mixed while registered. Do not call mixer functions while
     // holding MusicLock(): the device thread takes it inside its own lock.
@@ -40,7 +40,7 @@ class MixerLease {
     static std::mutex& MusicLock();
 
   private:
-    MixerSpec spec_;
+    MixerFormat format_;
 };
 
 } // namespace vv

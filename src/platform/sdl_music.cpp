@@ -28,7 +28,7 @@ void SdlMusic::SongPlay(uint32_t handle) {
     if (playing_ != 0) songs_[playing_ - 1]->End();
     playing_ = handle;
     // Without a sound device the song counts as playing but is not rendered.
-    if (lease_.Spec().ok) songs_[handle - 1]->Start(lease_.Spec().rate);
+    if (lease_.Format().ok) songs_[handle - 1]->Start(lease_.Format().rate);
 }
 
 void SdlMusic::SongStop(uint32_t handle) {

@@ -61,14 +61,14 @@ int MixerVolume(int hundredthsOfDb) {
 }
 
 std::unique_ptr<SoundBuffer> SdlSoundDevice::CreateBuffer(std::span<const uint8_t> riffWave) {
-    const WaveSound wave = ParseWave(riffWave);
-    const MixerSpec& spec = lease_->Spec();
-    if (!spec.ok) return nullptr;
+    const WaveSound wave = ReadWaveImage(riffWave);
+    const MixerFormat& device = lease_->Format();
+    if (!device.ok) return nullptr;
 
     SDL_AudioCVT cvt;
     const SDL_AudioFormat from = wave.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (SDL_BuildAudioCVT(&cvt, from, Uint8(wave.channels), wave.rate, AUDIO_S16SYS, Uint8(spec.channels),
-                          spec.rate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, from, Uint8(wave.channels), wave.rate, AUDIO_S16SYS, Uint8(device.channels),
+                          device.rate) < 0)
         throw std::runtime_error(std::string("Invalid wave file: ") + SDL_GetError());
     std::vector<uint8_t> work(wave.samples.size() * std::size_t(std::max(cvt.len_mult, 1)) + 16);
     std::memcpy(work.data(), wave.samples.data(), wave.samples.size());

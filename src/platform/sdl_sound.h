@@ -16,7 +16,7 @@ int MixerVolume(int hundredthsOfDb);
 class SdlSoundDevice final : public SoundDevice {
   public:
     SdlSoundDevice() : lease_(std::make_shared<MixerLease>()) {}
-    bool Ok() const override { return lease_->Spec().ok; }
+    bool Ok() const override { return lease_->Format().ok; }
     std::unique_ptr<SoundBuffer> CreateBuffer(std::span<const uint8_t> riffWave) override;
 
   private:

@@ -19,7 +19,7 @@ uint16_t Le16(const uint8_t* p) {
 
 } // namespace
 
-WaveSound ParseWave(std::span<const uint8_t> image) {
+WaveSound ReadWaveImage(std::span<const uint8_t> image) {
     if (image.size() < 12 || std::memcmp(image.data(), "RIFF", 4) != 0 ||
         std::memcmp(image.data() + 8, "WAVE", 4) != 0)
         Bad("no RIFF WAVE header");

@@ -15,6 +15,6 @@ struct WaveSound {
 
 // Throws std::runtime_error naming what is wrong when the image is not such a
 // WAVE. A data chunk that claims more than the image holds is cut to what is there.
-WaveSound ParseWave(std::span<const uint8_t> image);
+WaveSound ReadWaveImage(std::span<const uint8_t> image);
 
 } // namespace vv

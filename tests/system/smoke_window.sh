@@ -103,7 +103,7 @@ for i in $(seq 100); do
   kill -0 "$GAME_PID" 2>/dev/null || break
   # The game may ask "Exit?" first, with the yes answer selected: confirm it.
   if [ "$i" = 20 ]; then
-    xdotool windowfocus --sync "$WIN" key Return 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$WIN" key Return 2>/dev/null
   fi
   sleep 0.1
 done

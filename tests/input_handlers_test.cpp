@@ -113,13 +113,12 @@ TEST(Mouse, HoverSelectsAndClickActivates) {
     EXPECT_EQ(h->Scene, scene::HiScores);
 }
 
-TEST(Mouse, FullScreenPointerIsTwentyPixelsLower) {
+TEST(Mouse, BoxesLieOverTheirPicturesInBothModes) {
     struct Case {
         bool windowed;
         int y;
         int selected;
-    } cases[] = {{true, 180, 7},  {false, 180, 1}, {false, 167, 1},
-                 {false, 166, 7}, {false, 160, 7}, {true, 166, 7}};
+    } cases[] = {{true, 180, 7}, {false, 180, 7}, {true, 187, 1}, {false, 187, 1}, {false, 186, 7}};
     for (const Case& c : cases) {
         Harness::Options o = FullScreen();
         o.settings->Windowed = c.windowed;

@@ -134,10 +134,6 @@ void SdlDisplay::WaitEvent(int ms) {
 
 void SdlDisplay::MousePosition(int wx, int wy, WindowEvent& event) const {
     OutputToPicture(WindowViewport(), wx, wy, event.x, event.y);
-    // The game's pointer handler moves Y down by 20 in full screen (the height
-    // a window caption once took); reported 20 higher here, every hit box
-    // still lies exactly over its picture.
-    if (fullScreen_) event.y -= 20;
 }
 
 void SdlDisplay::Translate(const SDL_Event& e) {

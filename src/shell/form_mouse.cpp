@@ -52,7 +52,9 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     const int before = menu.SelectedItem;
     for (int i = 1; i <= 7; ++i)
         entry.hover.HoverItem[std::size_t(i)] = false;
-    if (!Settings.Windowed) y += 20;
+    // The window reports the pointer in the picture's own coordinates in
+    // full screen too (scale and bars taken out), so the boxes need no
+    // full-screen shift: every box lies over its picture in both modes.
 
     const Screen screen = CurrentScreen();
     const HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, entry.hover);

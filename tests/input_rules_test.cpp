@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#define VV_FUZZ_ENTRY FuzzLinkFile
+#include "../fuzz/link_file.cpp"
+#undef VV_FUZZ_ENTRY
+
 #include "ui/hit_boxes.h"
 #include "ui/link_file.h"
 #include "ui/menu_nav.h"
@@ -263,6 +267,17 @@ TEST(LinkFile, OnlyAWebAddressIsTaken) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShortcutUrl(c.text), c.url) << c.text;
+}
+
+TEST(LinkFile, FuzzTargetRunsOnSeedsAndTheirCuts) {
+    const std::string seeds[] = {
+        "[InternetShortcut]\r\nURL=https://games.example/more\r\nIconIndex=0\r\n",
+        "URL=http://a.example/\nURL=https://b.example/\n",
+        std::string("URL=https://\0\xff\x80/", 16),
+    };
+    for (const std::string& seed : seeds)
+        for (std::size_t cut = 0; cut <= seed.size(); ++cut)
+            EXPECT_EQ(FuzzLinkFile(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
 }
 
 } // namespace

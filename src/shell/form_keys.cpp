@@ -113,6 +113,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
                 EndGame();
             }
         } else if (Scene == scene::Options || Scene == scene::HiScores || Scene == scene::Help) {
+            entry.OptionsBackFlag = false;
             BuildMainMenu();
         }
     }
@@ -181,6 +182,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             } else if (item == 4) {
                 entry.EditAddText = !entry.EditAddText;
             } else if (item == 5) {
+                entry.OptionsBackFlag = false;
                 BuildMainMenu();
             }
         } else if (Scene == scene::Clear) {

@@ -193,6 +193,9 @@ void TForm1::DXDraw1Click() {
             e.EditAddText = true;
         } else if (item == 5) {
             SaveSettings();
+            // Leaving the options: the back flag must not let the main menu's
+            // first click act without a hover.
+            e.OptionsBackFlag = false;
             BuildMainMenu();
         }
     } else if (Scene == scene::Clear) {

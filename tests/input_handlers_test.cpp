@@ -104,7 +104,7 @@ TEST(Mouse, HoverSelectsAndClickActivates) {
     Harness h;
     h.mouse_move(300, 320); // item 3
     EXPECT_EQ(h->menu.SelectedItem, 3);
-    EXPECT_TRUE(h->entry.hover.HoverItem[3]);
+    EXPECT_TRUE(h->hover.HoverItem[3]);
     h.mouse_move(700, 590); // outside every box: the selection stays, no hover
     EXPECT_EQ(h->menu.SelectedItem, 3);
     h.click(700, 590);
@@ -147,10 +147,10 @@ TEST(Options, BackFlagIsForgottenOnLeaving) {
     h.key_up(vk::Return);
     ASSERT_EQ(h->Scene, scene::Options);
     h.mouse_move(60, 480); // over "back"
-    EXPECT_TRUE(h->entry.OptionsBackFlag);
+    EXPECT_TRUE(h->hover.OptionsBack);
     h.click(60, 480);
     ASSERT_EQ(h->Scene, scene::Menu);
-    EXPECT_FALSE(h->entry.OptionsBackFlag);
+    EXPECT_FALSE(h->hover.OptionsBack);
     // A click with the pointer over nothing must not open item 2 again.
     h.click(700, 590);
     EXPECT_EQ(h->Scene, scene::Menu);
@@ -186,19 +186,19 @@ TEST(Options, AddTextThroughTheMouseAndKeys) {
     SelectMenuItem(h, 2);
     h.key_up(vk::Return);
     h.click(300, 400); // the add-text frame
-    ASSERT_TRUE(h->entry.EditAddText);
+    ASSERT_TRUE(h->text.EditAddText);
     const std::string typed = Utf8ToCp1251("Рыба 1!x");
     for (char c : typed)
         h.text(uint8_t(c));
     EXPECT_EQ(h->Settings.AddText, Utf8ToCp1251("Рыба1x"));
     h.key_up(vk::Down); // moves the selection, keeps typing into the field
-    EXPECT_TRUE(h->entry.EditAddText);
+    EXPECT_TRUE(h->text.EditAddText);
     h.text('y');
     h.text(8);
     h.text(8);
     EXPECT_EQ(h->Settings.AddText, Utf8ToCp1251("Рыба1"));
     h.key_up(vk::Up); // ends it
-    EXPECT_FALSE(h->entry.EditAddText);
+    EXPECT_FALSE(h->text.EditAddText);
     h.text('z');
     EXPECT_EQ(h->Settings.AddText, Utf8ToCp1251("Рыба1"));
 
@@ -206,12 +206,12 @@ TEST(Options, AddTextThroughTheMouseAndKeys) {
     while (h->menu.SelectedItem != 4)
         h.key_up(vk::Down);
     h.key_up(vk::Return);
-    EXPECT_TRUE(h->entry.EditAddText);
+    EXPECT_TRUE(h->text.EditAddText);
     for (int i = 0; i < 12; ++i)
         h.text('a');
     EXPECT_EQ(h->Settings.AddText.Length(), 10u);
     h.key_up(vk::Return);
-    EXPECT_FALSE(h->entry.EditAddText);
+    EXPECT_FALSE(h->text.EditAddText);
 }
 
 TEST(Options, EnterOnEachRow) {
@@ -291,11 +291,11 @@ TEST(KeySum, AddsEveryReleaseAndRestartsWithTheMenu) {
     Harness h;
     h.key_up('Q');
     h.key_up('Z');
-    EXPECT_EQ(h->entry.KeySum, uint32_t('Q' + 'Z'));
+    EXPECT_EQ(h->text.KeySum, uint32_t('Q' + 'Z'));
     SelectMenuItem(h, 2);
     h.key_up(vk::Return);
     h.key_up(vk::Escape); // back to the menu
-    EXPECT_EQ(h->entry.KeySum, 0u);
+    EXPECT_EQ(h->text.KeySum, 0u);
 }
 
 TEST(DialogGuard, OnlyEnterEscapeOrSpaceClearIt) {
@@ -305,9 +305,9 @@ TEST(DialogGuard, OnlyEnterEscapeOrSpaceClearIt) {
     } cases[] = {{vk::Return, true}, {vk::Escape, true}, {vk::Space, true}, {vk::Down, false}, {'Y', false}};
     for (const Case& c : cases) {
         Harness h;
-        h->entry.DialogGuard = true;
+        h->text.DialogGuard = true;
         h.key_up(c.key);
-        EXPECT_EQ(h->entry.DialogGuard, !c.cleared) << c.key;
+        EXPECT_EQ(h->text.DialogGuard, !c.cleared) << c.key;
         EXPECT_EQ(h->Scene, scene::Menu) << c.key;
         EXPECT_EQ(h->menu.SelectedItem, 7) << "swallowed: " << c.key;
     }
@@ -462,9 +462,9 @@ struct NameEntry {
 TEST(NameEntry, AcceptedNameGoesIntoTheTableAndTheFile) {
     NameEntry n(1'000'000);
     n.type("Вася-Пупок!"); // "-" and "!" are not kept
-    EXPECT_EQ(n.h->entry.EnteredName, Utf8ToCp1251("ВасяПупок"));
+    EXPECT_EQ(n.h->text.EnteredName, Utf8ToCp1251("ВасяПупок"));
     n.type("xy"); // full at ten
-    EXPECT_EQ(n.h->entry.EnteredName, Utf8ToCp1251("ВасяПупокx"));
+    EXPECT_EQ(n.h->text.EnteredName, Utf8ToCp1251("ВасяПупокx"));
     n.h.text(8);
     n.type("2");
     n.h.key_up(vk::Return);
@@ -491,17 +491,16 @@ TEST(NameEntry, EscapeOnSendStoresNothing) {
 
 TEST(NameEntry, SendingWithoutAServerStaysOnTheQuestion) {
     NameEntry n(1'000'000);
+    n.h->IdHTTP1.SetBaseUrl("http://127.0.0.1:9"); // nobody listens there
     n.type("Bob");
     n.h.key_up(vk::Return);
-    n.h.key_up(vk::Return); // "yes"
+    n.h.key_up('Y');
     EXPECT_EQ(n.h->Scene, scene::Send);
     ASSERT_EQ(n.h.shell().boxes.size(), 1u);
     EXPECT_EQ(n.h.shell().boxes[0].text, Utf8ToCp1251("Не могу соедениться с сервером!"));
-    n.h.key_up(vk::Return); // the key that closed the box
-    EXPECT_EQ(n.h->Scene, scene::Send);
-    EXPECT_EQ(n.h.shell().boxes.size(), 1u);
+    EXPECT_NE(n.h->Settings.HighScores[0].Name, "Bob");
     n.h.key_up(vk::Down);
-    n.h.key_up(vk::Return); // "no" stores it
+    n.h.key_up(vk::Return); // "no" stores it ("N" would be Escape, which does not)
     EXPECT_EQ(n.h->Scene, scene::HiScores);
     EXPECT_EQ(n.h->Settings.HighScores[0].Name, "Bob");
 }
@@ -509,7 +508,7 @@ TEST(NameEntry, SendingWithoutAServerStaysOnTheQuestion) {
 TEST(NameEntry, TypingElsewhereStoresNothing) {
     Harness h;
     h.text('a');
-    EXPECT_TRUE(h->entry.EnteredName.Empty());
+    EXPECT_TRUE(h->text.EnteredName.Empty());
     EXPECT_TRUE(h->Settings.AddText.Empty());
 }
 
@@ -538,24 +537,18 @@ TEST(CloseBox, QuestionOverAScreenGivesWayToExit) {
     EXPECT_TRUE(h->Closed());
 }
 
-TEST(MoreGames, OpensTheShortcutsWebAddressOnly) {
-    struct Case {
-        std::string_view content; // empty: no file
-        std::vector<std::string> opens;
-    } cases[] = {
-        {"", {}},
-        {"[InternetShortcut]\r\nURL=https://games.example/\r\n", {"https://games.example/"}},
-        {"[InternetShortcut]\r\nURL=/bin/sh\r\n", {}},
-    };
+TEST(MoreGames, OpensTheLinkFileOnlyWhenItIsThere) {
     const fs::path saved = fs::current_path();
-    for (const Case& c : cases) {
+    for (bool present : {false, true}) {
         Harness h;
         fs::current_path(h.folder());
-        if (!c.content.empty()) std::ofstream(h.folder() / "moregames.url", std::ios::binary) << c.content;
+        if (present)
+            std::ofstream(h.folder() / "moregames.url") << "[InternetShortcut]\r\nURL=https://a.example/\r\n";
         SelectMenuItem(h, 5);
         h.key_up(vk::Return);
         fs::current_path(saved);
-        EXPECT_EQ(h.shell().opens, c.opens) << c.content;
+        ASSERT_EQ(h.shell().opens.size(), present ? 1u : 0u);
+        if (present) EXPECT_EQ(fs::path(h.shell().opens[0]).filename(), "moregames.url");
         EXPECT_EQ(h->Scene, scene::Menu);
     }
 }

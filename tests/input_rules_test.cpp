@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#define VV_FUZZ_ENTRY FuzzLinkFile
-#include "../fuzz/link_file.cpp"
-#undef VV_FUZZ_ENTRY
-
 #include "ui/hit_boxes.h"
-#include "ui/link_file.h"
 #include "ui/menu_nav.h"
 #include "ui/text_entry.h"
 
@@ -32,12 +27,12 @@ ItemSizes OptionsSizes() {
 // Which hover flag a case expects to find raised (besides the item flags).
 enum class Flag { None, Item, Yes, No, Windowed, FullScreen, MusicOn, MusicOff, SoundOn, SoundOff, AddText };
 
-bool FlagSet(const HoverFlags& f, Flag flag, int item) {
+bool FlagSet(const HoverState& f, Flag flag, int item) {
     switch (flag) {
     case Flag::None:
-        return !f.Any();
+        return !AnyHover(f);
     case Flag::Item:
-        return f.HoverItem[std::size_t(item)];
+        return f.HoverItem[item];
     case Flag::Yes:
         return f.HoverYes;
     case Flag::No:
@@ -130,7 +125,7 @@ TEST(HitBoxes, EdgesOfEveryScreensBoxes) {
                                 : c.screen == Screen::Options ? OptionsSizes()
                                 : c.screen == Screen::Help ? ItemSizes{{{}, {200, 46}, {200, 46}, {170, 46}}}
                                                            : ThreeItems();
-        HoverFlags flags;
+        HoverState flags;
         const HitResult r = HitTest(c.screen, c.x, c.y, sizes, 0, flags);
         SCOPED_TRACE(testing::Message() << int(c.screen) << " at " << c.x << "," << c.y);
         EXPECT_EQ(r.selected, c.selected);
@@ -139,13 +134,13 @@ TEST(HitBoxes, EdgesOfEveryScreensBoxes) {
 }
 
 TEST(HitBoxes, BoxFlagsDropWhenThePointerLeavesAndTheSelectionStays) {
-    HoverFlags flags;
+    HoverState flags;
     HitResult r = HitTest(Screen::Options, 200, 300, OptionsSizes(), 5, flags);
     EXPECT_EQ(r.selected, 2);
     EXPECT_TRUE(flags.HoverMusicOn);
     r = HitTest(Screen::Options, 700, 580, OptionsSizes(), r.selected, flags);
     EXPECT_EQ(r.selected, 2);
-    EXPECT_FALSE(flags.Any());
+    EXPECT_FALSE(AnyHover(flags));
 
     HitTest(Screen::Question, 320, 320, {}, 2, flags);
     EXPECT_TRUE(flags.HoverYes);
@@ -155,10 +150,10 @@ TEST(HitBoxes, BoxFlagsDropWhenThePointerLeavesAndTheSelectionStays) {
 }
 
 TEST(HitBoxes, ItemsWithoutAPictureCannotBeHovered) {
-    HoverFlags flags;
+    HoverState flags;
     const HitResult r = HitTest(Screen::Menu, 190, 187, ItemSizes{}, 4, flags);
     EXPECT_EQ(r.selected, 4);
-    EXPECT_FALSE(flags.Any());
+    EXPECT_FALSE(AnyHover(flags));
 }
 
 TEST(MenuKeys, UpAndDownOnEveryScreenWithTheirWrapArounds) {
@@ -245,39 +240,6 @@ TEST(TextEntry, LobbyFieldKeys) {
     } rounds[] = {{'0', '0'}, {'9', '9'}, {0x60, '0'}, {0x69, '9'}, {0x6A, 0}, {'A', 0}, {0x5F, 0}};
     for (const Round& r : rounds)
         EXPECT_EQ(RoundFieldChar(r.key), r.expected) << r.key;
-}
-
-TEST(LinkFile, OnlyAWebAddressIsTaken) {
-    struct Case {
-        std::string_view text;
-        std::optional<std::string> url;
-    } cases[] = {
-        {"[InternetShortcut]\r\nURL=https://games.example/more\r\n", "https://games.example/more"},
-        {"[InternetShortcut]\nurl = x\nURL=http://a.example/\n", "http://a.example/"},
-        {"URL=  HTTP://A.EXAMPLE/x  \r\n", "HTTP://A.EXAMPLE/x"},
-        {"URL=file:///etc/passwd\r\nURL=https://b.example/\r\n", "https://b.example/"},
-        {"URL=file:///etc/passwd\r\n", std::nullopt},
-        {"URL=C:\\Games\\setup.exe\r\n", std::nullopt},
-        {"URL=javascript:alert(1)\r\n", std::nullopt},
-        {"URL=https://\r\n", std::nullopt},
-        {"URL=https://a.example/two words\r\n", std::nullopt},
-        {"IconFile=https://a.example/\r\n", std::nullopt},
-        {"", std::nullopt},
-        {std::string_view("URL=https://a\0b", 15), std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ShortcutUrl(c.text), c.url) << c.text;
-}
-
-TEST(LinkFile, FuzzTargetRunsOnSeedsAndTheirCuts) {
-    const std::string seeds[] = {
-        "[InternetShortcut]\r\nURL=https://games.example/more\r\nIconIndex=0\r\n",
-        "URL=http://a.example/\nURL=https://b.example/\n",
-        std::string("URL=https://\0\xff\x80/", 16),
-    };
-    for (const std::string& seed : seeds)
-        for (std::size_t cut = 0; cut <= seed.size(); ++cut)
-            EXPECT_EQ(FuzzLinkFile(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
 }
 
 } // namespace

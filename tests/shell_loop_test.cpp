@@ -27,8 +27,7 @@ TEST(CloseQuery, WhatTheCloseBoxDoesInEachScene) {
         {scene::Menu, scene::Exit, 1},           {scene::Options, scene::Exit, 1},
         {scene::HiScores, scene::Exit, 1},       {scene::MP2, scene::Exit, 1},
         {scene::GameOver2, scene::Exit, 1},      {scene::Clear, scene::Exit, 1},
-        // Already asking: the question stays as it is, selection and all.
-        {scene::Exit, scene::Exit, 7},
+        {scene::Exit, scene::Exit, 7}, // asked already: nothing more
     };
     for (const Case& c : cases) {
         Harness h;
@@ -289,6 +288,7 @@ TEST(FrameTicker, FrameRateFigure) {
 
 TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
     Harness h;
+    h->DXSpriteEngine1.Engine().FreeChildren(); // no menu over the cleared surface
     SDL_Surface* back = h.display().Back();
     SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 255, 0, 0));
     const int updates = h.input().updates;
@@ -337,6 +337,7 @@ TEST(FrameLoop, FrameCounterWrapsTo0AndIsTheSpritesMoveCount) {
 
 TEST(FrameLoop, SpritesStepThenTheDeadGoThenTheRestDraw) {
     Harness h;
+    h->DXSpriteEngine1.Engine().FreeChildren(); // only the probes on the surface
     std::vector<int> moves;
     Probe* stays = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
     SpriteRef<Probe> goes = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);

@@ -70,9 +70,11 @@ TEST(StartUp, WindowedSettingKeepsTheWindowAndTheFileAsItWas) {
 
 TEST(StartUp, MissingMusicShowsTheMessageOnceAndTurnsMusicOff) {
     Harness::Options o;
-    o.linkGameData = false;
     o.musicFiles = false;
+    o.create = false;
     Harness h(o);
+    std::filesystem::remove(h.folder() / "Sound" / "1.xm");
+    h->FormCreate();
     ASSERT_EQ(h.shell().boxes.size(), 1u);
     EXPECT_EQ(h.shell().boxes[0].text, kMusicFailure);
     EXPECT_EQ(h.shell().boxes[0].caption, ApplicationTitle());
@@ -170,6 +172,7 @@ TEST(ExitLauncher, OpensTheProgramThenTheShortcutWhenPresent) {
 
 TEST(ExitLauncher, RunsAfterTheWindowHasClosed) {
     const fs::path dir = test::MakeTempFolder("vv-app");
+    test::LinkGameData(dir);
     std::ofstream(dir / "play.url") << "[InternetShortcut]\nURL=https://example.org/\n";
     test::FakePlatform f = test::MakeFakePlatform();
     Settings s = test::WindowedDefaults();
@@ -198,6 +201,7 @@ TEST(ExitLauncher, RunsAfterTheWindowHasClosed) {
 
 TEST(Loop, ASystemQuitSavesAndClosesWithoutAsking) {
     const fs::path dir = test::MakeTempFolder("vv-quit");
+    test::LinkGameData(dir);
     test::FakePlatform f = test::MakeFakePlatform();
     SaveSettings(test::WindowedDefaults(), dir.string() + "/");
     FormConfig config;

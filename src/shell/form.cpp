@@ -68,6 +68,9 @@ void TForm1::FormCreate() {
     menu.SelectedItem = 7;
     menu.MenuReturnItem = 7;
 
+    // The menu's click sound sits well under the game's effects.
+    if (TWaveCollectionItem* beep = DXWaveList1.Items.FindOrNull("Beep")) beep->SetVolume(-800);
+
     BuildMainMenu();
 }
 
@@ -89,13 +92,12 @@ bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
     if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
         return false;
-    // The question is already up.
+    // Already asked: a second dialog would stay behind once this one is answered.
     if (Scene == scene::Exit) return false;
     if (Scene == scene::Clear || Scene == scene::EnterIP) {
-        // A question over a screen: its dialog and the screen under it go
-        // first, or they would stay on show under the menu's "Exit?".
+        // A question over a sub-screen: clear the question and the screen under it.
         RemoveQuestionDialog();
-        RemoveScreenSprites();
+        RemoveScreenSprites(menu, Scene == scene::Clear ? scene::HiScores : scene::MP);
     }
     if (Scene != scene::Menu) BuildMainMenu();
     AskQuestion(scene::Exit);

@@ -19,10 +19,13 @@
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
+#include "store/score_submitter.h"
 #include "store/settings.h"
-#include "ui/entry_state.h"
 #include "ui/hit_boxes.h"
+#include "ui/input_state.h"
+#include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/scene_text.h"
 #include "world/sea_state.h"
 
 namespace vv {
@@ -84,42 +87,42 @@ class TForm1 : public EngineOwner {
     void DXDraw1MouseDown(int button, int x, int y);
     void DXDraw1MouseMove(int x, int y);
     void DXDraw1MouseUp(int button, int x, int y);
-    // The way back from a finished game to the high-score screen.
-    void ShowScoreTable();
     // Ends a pause the way the pause timer would, fish shown again.
     void ResumeFromPause();
     // The menu kind of the current scene, for the input rules.
     Screen CurrentScreen() const;
     // Plays "Beep" when sound is on.
     void Beep();
+    // Highlight picture sizes of the screen on show, by item 1..7.
+    ItemSizes MenuButtonSizes() const;
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
-
-    // ---- menu screens, game start and end, and the player fish as the
-    // input handlers reach them (pending_stubs.cpp holds stand-ins until the
-    // menu sprites and the sea world land)
     void BuildOptions();
     void BuildHighScores();
     void BuildHelp();
     void ShowHelpPage(int page);
+    // Opens a question scene ("Exit?", "Clear?", "ExitGame?", "EnterIP") with yes selected.
     void AskQuestion(std::string_view questionScene);
     void RemoveQuestionDialog();
-    // Removes the sprites of the screen on show (panel, highlights, page).
-    void RemoveScreenSprites();
-    // Hides highlights 1..count and shows that of `selected`.
-    void ShowOnlyHighlight(int selected, int count);
-    void SetHighlightVisible(int item, bool visible);
-    // Highlight picture sizes of the current screen, by item 1..7.
-    ItemSizes MenuButtonSizes() const;
-    // Puts a new sea background with `picture` in place of the current one.
-    void ReplaceBackground(std::string_view picture);
+    // Shows exactly the highlight of SelectedItem, by the rules of the screen on show.
+    void ShowSelectedHighlight();
+    // From a finished game's "Send" question back to the high-score screen.
+    void ShowScoreTable();
+    // "Send" answered: 1 sends the result first; every answer that goes through
+    // stores it in the local table and shows the table.
+    void AnswerSend();
+    // Sends the finished game's result; true when the server took it.
+    bool SubmitScore();
+
+    // ---- a game's start and end (game_session.cpp)
     void StartGame();
     void EndGame();
-    // The local fish's mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
+
+    // ---- the player fish as the pointer and the pause reach it
+    // (fish_input_hooks.cpp)
+    // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
     void NudgeLocalFish(int dx, int dy);
-    // Sends the finished game's result to the score server.
-    void SubmitScore();
     void ShowLocalFish();
 
     // ---- messages
@@ -159,10 +162,13 @@ class TForm1 : public EngineOwner {
 
     SeaState world;
     MenuState menu;
-    EntryState entry;
-    // The last game's score in its stored form (plain XOR 1), kept when the
-    // game ends: the fish that held it is gone by the time the name is typed.
-    uint32_t FinalScore = 1;
+    TextEntryState text;
+    HoverState hover;
+    // The held score of the game that ended last: the name entry, the table
+    // and the submission read it after the player fish is gone.
+    uint32_t FinalScore = HeldScore(0);
+    // The online score client (`IdHTTP1`); tests point it at their own server.
+    ScoreSubmitter IdHTTP1;
     std::unique_ptr<SessionLink> DXPlay1;
     MessageOut net;
 
@@ -179,6 +185,19 @@ class TForm1 : public EngineOwner {
     void DrawSceneTexts(Canvas& canvas);
     void SpawnInGame();
     void CloseTransport();
+    MenuCanvas MenuPictures() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
+    void StopAllSounds();
+
+    // What a game needs of the sea world (game_world_hooks.cpp).
+    void CreateGameHud();
+    void CreateLocalFish();
+    void StartLevel();
+    // The local fish's held score while it lives.
+    std::optional<uint32_t> LocalFishHeldScore();
+    // Kills the player fish 0 .. last and the game's own HUD sprites.
+    void KillPlayerFish(int last);
+    void KillGameHud();
+    HudView GameHud();
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

@@ -20,15 +20,6 @@ void TForm1::ResumeFromPause() {
     world.RoundIntro = false;
 }
 
-void TForm1::ShowScoreTable() {
-    RemoveQuestionDialog();
-    ReplaceBackground("FonMenu");
-    menu.MenuReturnItem = 3;
-    BuildMainMenu();
-    menu.ClickNeedsHover = false;
-    DXDraw1Click();
-}
-
 namespace {
 bool IsQuestion(std::string_view s) {
     return s == scene::Exit || s == scene::ExitGame || s == scene::Clear || s == scene::Send;
@@ -37,8 +28,8 @@ bool IsQuestion(std::string_view s) {
 
 void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
     // 1. The key that closed a message box about the score server.
-    if (entry.DialogGuard) {
-        if (key == vk::Return || key == vk::Escape || key == vk::Space) entry.DialogGuard = false;
+    if (text.DialogGuard) {
+        if (key == vk::Return || key == vk::Escape || key == vk::Space) text.DialogGuard = false;
         return;
     }
     // 2. Any key leaves the game-over screen.
@@ -56,22 +47,21 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
     // 4, 5. Navigation.
     if (key == vk::Up || key == vk::Down) {
         const bool up = key == vk::Up;
-        if (up) entry.EditAddText = false;
-        entry.EditRounds = entry.EditPlayerName = entry.EditSessionName = false;
-        entry.hover.ClearAllButLeave();
-        entry.OptionsBackFlag = false;
+        if (up) text.EditAddText = false;
+        text.EditRounds = text.EditPlayerName = text.EditSessionName = false;
+        ClearHoversButLeave(hover);
+        hover.OptionsBack = false;
         const NavStep step =
             up ? NavigateUp(screen, menu.SelectedItem) : NavigateDown(screen, menu.SelectedItem);
         if (step.beep) Beep();
         menu.SelectedItem = step.selected;
-        if (screen == Screen::Menu) ShowOnlyHighlight(menu.SelectedItem, 7);
-        if ((screen == Screen::HiScores || screen == Screen::Help) && step.beep)
-            ShowOnlyHighlight(menu.SelectedItem, 3);
-        if (screen == Screen::Options) SetHighlightVisible(1, menu.SelectedItem == 5);
+        if (screen == Screen::Menu || screen == Screen::Options ||
+            ((screen == Screen::HiScores || screen == Screen::Help) && step.beep))
+            ShowSelectedHighlight();
     }
 
     // 6. The key sum wraps at 32 bits.
-    entry.KeySum += uint32_t(key);
+    text.KeySum += uint32_t(key);
 
     // 7. Y and N answer the questions.
     if (IsQuestion(Scene)) {
@@ -84,8 +74,8 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         if (Scene == scene::Exit) {
             RemoveQuestionDialog();
             menu.SelectedItem = 7;
-            ShowOnlyHighlight(7, 7);
             Scene = scene::Menu;
+            ShowSelectedHighlight();
         } else if (Scene == scene::ExitGame) {
             Scene = scene::Game;
             ShowCursorState(false);
@@ -97,7 +87,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             menu.SelectedItem = 1;
             Scene = scene::HiScores;
             RemoveQuestionDialog();
-            ShowOnlyHighlight(1, 3);
+            ShowSelectedHighlight();
         } else if (Scene == scene::Send) {
             ShowScoreTable(); // the score is neither stored nor sent
         } else if (Scene == scene::Menu) {
@@ -113,7 +103,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
                 EndGame();
             }
         } else if (Scene == scene::Options || Scene == scene::HiScores || Scene == scene::Help) {
-            entry.OptionsBackFlag = false;
+            hover.OptionsBack = false;
             BuildMainMenu();
         }
     }
@@ -140,17 +130,17 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
     // 12-14. The lobby's typed fields.
     const bool upper = shift || platform.shell->CapsLock();
     if (const char c = NameFieldChar(key, upper)) {
-        if (entry.EditSessionName)
+        if (text.EditSessionName)
             Settings.SessionName.Append(c);
-        else if (entry.EditPlayerName)
+        else if (text.EditPlayerName)
             Settings.NetPlayerName.Append(c);
     }
-    if (entry.EditRounds)
-        if (const char c = RoundFieldChar(key)) entry.RoundsText.Append(c);
+    if (text.EditRounds)
+        if (const char c = RoundFieldChar(key)) text.RoundsText.Append(c);
     if (key == vk::Back) {
-        if (entry.EditSessionName) Settings.SessionName.PopBack();
-        if (entry.EditPlayerName) Settings.NetPlayerName.PopBack();
-        if (entry.EditRounds) entry.RoundsText.PopBack();
+        if (text.EditSessionName) Settings.SessionName.PopBack();
+        if (text.EditPlayerName) Settings.NetPlayerName.PopBack();
+        if (text.EditRounds) text.RoundsText.PopBack();
     }
 
     // 17. Enter or Space answers and activates.
@@ -180,9 +170,9 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             } else if (item == 3) {
                 Settings.SoundOn = Settings.SoundOn ? 0 : 1;
             } else if (item == 4) {
-                entry.EditAddText = !entry.EditAddText;
+                text.EditAddText = !text.EditAddText;
             } else if (item == 5) {
-                entry.OptionsBackFlag = false;
+                hover.OptionsBack = false;
                 BuildMainMenu();
             }
         } else if (Scene == scene::Clear) {
@@ -191,16 +181,11 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             menu.SelectedItem = 1;
             Scene = scene::HiScores;
             RemoveQuestionDialog();
-            ShowOnlyHighlight(1, 3);
+            ShowSelectedHighlight();
         } else if (Scene == scene::EnterName) {
             Scene = scene::Send; // the dialog stays
         } else if (Scene == scene::Send) {
-            if (item == 1) {
-                SubmitScore();
-            } else {
-                InsertHighScore(entry.EnteredName.View(), FinalScore);
-                ShowScoreTable();
-            }
+            AnswerSend();
         } else if (Scene == scene::ExitGame) {
             if (item == 1) {
                 world.ExitConfirmed = true;
@@ -223,8 +208,8 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             } else {
                 RemoveQuestionDialog();
                 menu.SelectedItem = 7;
-                ShowOnlyHighlight(7, 7);
                 Scene = scene::Menu;
+                ShowSelectedHighlight();
             }
         } else {
             menu.ClickNeedsHover = false;
@@ -234,10 +219,10 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
 }
 
 void TForm1::FormKeyPress(uint8_t& ch) {
-    if (entry.EditAddText)
+    if (text.EditAddText)
         TypeInto(Settings.AddText, ch);
     else if (Scene == scene::EnterName)
-        TypeInto(entry.EnteredName, ch);
+        TypeInto(text.EnteredName, ch);
 }
 
 } // namespace vv

@@ -1,26 +1,126 @@
+#include "platform/native_path.h"
 #include "shell/form.h"
 #include "shell/scene.h"
+#include "store/submit_score.h"
+#include "ui/menu_screens.h"
 
 namespace vv {
 
-// Start-up steps that belong to the asset packages, the sea background and
-// the menu screens; each of those subsystems fills its own step.
-
 void TForm1::LoadPackages() {
-    // "Data\MData.dxg", "Data\GData.dxg" and "Sound\GSnd.dxg" are read here,
-    // in that order, and the "Beep" sound is turned down to -800.
+    DXImageList1.Items.LoadFromFile(ProgramFolder + NativePath("Data\\MData.dxg"));
+    GameImgs.Items.LoadFromFile(ProgramFolder + NativePath("Data\\GData.dxg"));
+    DXWaveList1.Items.LoadFromFile(ProgramFolder + NativePath("Sound\\GSnd.dxg"));
 }
 
 void TForm1::CreateMenuBackground() {
-    // The sea background with the picture "FonMenu" is made here.
+    ReplaceBackground(MenuPictures(), menu, "FonMenu");
 }
 
 void TForm1::BuildMainMenu() {
-    entry.ResetForMainMenu();
+    if (DXPlay1 && DXPlay1->IsOpen()) {
+        try {
+            CloseTransport();
+        } catch (...) {
+            // Back to the menu whatever state the session was in.
+        }
+    }
+    text.EditAddText = text.EditSessionName = text.EditPlayerName = text.EditRounds = false;
+    hover.HoverSessionName = hover.HoverPlayerName = hover.HoverAddText = false;
+    hover.HoverYes = hover.HoverNo = false;
+    hover.HoverWindowed = hover.HoverFullScreen = false;
+    hover.HoverMusicOn = hover.HoverMusicOff = hover.HoverSoundOn = hover.HoverSoundOff = false;
+    hover.OptionsBack = false;
+
+    RemoveScreenSprites(menu, Scene);
+    CreateMainMenuHighlights(MenuPictures(), menu);
+
     menu.SelectedItem = menu.MenuReturnItem;
+    text.KeySum = 0;
+    ShowOnlySelected(menu, 7);
+
     menu.ClickNeedsHover = true;
     world.SinglePlayer = true;
     Scene = scene::Menu;
+}
+
+namespace {
+// The sub-screens open with their "back" item selected.
+constexpr int kOptionsBack = 5;
+constexpr int kListBack = 3;
+} // namespace
+
+void TForm1::BuildOptions() {
+    KillHighlights(menu, 1, 7);
+    CreateOptionsScreen(MenuPictures(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kOptionsBack;
+    Scene = scene::Options;
+    ShowSelectedHighlight();
+}
+
+void TForm1::BuildHighScores() {
+    KillHighlights(menu, 1, 7);
+    CreateHiScoresScreen(MenuPictures(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kListBack;
+    Scene = scene::HiScores;
+    ShowSelectedHighlight();
+}
+
+void TForm1::BuildHelp() {
+    KillHighlights(menu, 1, 7);
+    CreateHelpScreen(MenuPictures(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kListBack;
+    Scene = scene::Help;
+    ShowSelectedHighlight();
+}
+
+void TForm1::ShowHelpPage(int page) {
+    ShowHelpPageSprite(MenuPictures(), menu, page);
+}
+
+void TForm1::AskQuestion(std::string_view questionScene) {
+    menu.SelectedItem = 1;
+    Scene = std::string(questionScene);
+    OpenQuestionDialog(MenuPictures(), menu);
+}
+
+void TForm1::RemoveQuestionDialog() {
+    KillRef(menu.QuestionDialog);
+}
+
+void TForm1::ShowSelectedHighlight() {
+    if (Scene == scene::Options) {
+        // One picture on this screen: "back", item 5, in the first slot.
+        if (TMenuB* back = menu.MenuButtons[1].get()) back->Visible = menu.SelectedItem == kOptionsBack;
+        return;
+    }
+    ShowOnlySelected(menu, 7);
+    if (Scene == scene::MP && (menu.SelectedItem == 3 || menu.SelectedItem == 4)) {
+        // The lobby's text fields show their frame, not a highlight.
+        if (TMenuB* b = menu.MenuButtons[size_t(menu.SelectedItem)].get()) b->Visible = false;
+    }
+}
+
+void TForm1::ShowScoreTable() {
+    RemoveQuestionDialog();
+    ReplaceBackground(MenuPictures(), menu, "FonMenu");
+    menu.MenuReturnItem = 3;
+    BuildMainMenu();
+    menu.ClickNeedsHover = false;
+    DXDraw1Click();
+}
+
+void TForm1::AnswerSend() {
+    if (menu.SelectedItem == 1 && !SubmitScore()) return; // the question stays for another try
+    InsertHighScore(text.EnteredName.View(), FinalScore);
+    ShowScoreTable();
+}
+
+bool TForm1::SubmitScore() {
+    return SubmitScoreBlocking(IdHTTP1, *platform.display, *platform.shell, text.DialogGuard,
+                               text.EnteredName.View(), FinalScore, Settings.AddText.View());
 }
 
 void TForm1::CloseTransport() {

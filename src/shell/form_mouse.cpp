@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "net/game_message.h"
@@ -8,7 +6,6 @@
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "store/score_submitter.h"
-#include "ui/link_file.h"
 
 namespace vv {
 
@@ -51,23 +48,20 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
 
     const int before = menu.SelectedItem;
     for (int i = 1; i <= 7; ++i)
-        entry.hover.HoverItem[std::size_t(i)] = false;
+        hover.HoverItem[i] = false;
     // The window reports the pointer in the picture's own coordinates in
     // full screen too (scale and bars taken out), so the boxes need no
     // full-screen shift: every box lies over its picture in both modes.
 
     const Screen screen = CurrentScreen();
-    const HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, entry.hover);
+    const HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, hover);
     menu.SelectedItem = hit.selected;
-    if (hit.highlights) ShowOnlyHighlight(menu.SelectedItem, hit.highlightCount);
-    if (screen == Screen::Options) {
-        entry.OptionsBackFlag = menu.SelectedItem == 5;
-        SetHighlightVisible(1, entry.OptionsBackFlag);
-    }
+    if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();
+    if (screen == Screen::Options) hover.OptionsBack = menu.SelectedItem == 5;
     if (screen != Screen::Other && menu.SelectedItem != before) Beep();
 
     if (Scene == scene::Game && Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
-        entry.hover.HoverLeave = 376 <= x && x <= 424 && 396 <= y && y <= 429;
+        hover.HoverLeave = 376 <= x && x <= 424 && 396 <= y && y <= 429;
 }
 
 void TForm1::DXDraw1MouseUp(int button, int /*x*/, int /*y*/) {
@@ -76,26 +70,20 @@ void TForm1::DXDraw1MouseUp(int button, int /*x*/, int /*y*/) {
 }
 
 namespace {
-// Opens "moregames.url" from the current directory by its web address only.
+// "moregames.url" in the current directory, handed to the desktop; the
+// platform opens a link file by its web address only.
 void OpenMoreGames(Shell& shell) {
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::current_path(ec) / "moregames.url";
     if (ec || !std::filesystem::is_regular_file(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    // A link file is a few lines; a huge one is not a link file.
-    std::string text;
-    text.resize(64 * 1024);
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    if (const auto url = ShortcutUrl(text)) shell.Open(*url);
+    shell.Open(file.string());
 }
 } // namespace
 
 void TForm1::DXDraw1Click() {
-    entry.EditAddText = entry.EditSessionName = entry.EditPlayerName = false;
+    text.EditAddText = text.EditSessionName = text.EditPlayerName = false;
     // The game-over screen has no boxes to hover: any click leaves it.
-    if (menu.ClickNeedsHover && !entry.hover.Any() && !entry.OptionsBackFlag && Scene != scene::GameOver2)
-        return;
+    if (menu.ClickNeedsHover && !AnyHover(hover) && !hover.OptionsBack && Scene != scene::GameOver2) return;
     menu.ClickNeedsHover = true;
 
     if (Scene == scene::Game) {
@@ -136,8 +124,8 @@ void TForm1::DXDraw1Click() {
             Close();
         } else {
             menu.SelectedItem = 7;
-            ShowOnlyHighlight(7, 7);
             Scene = scene::Menu;
+            ShowSelectedHighlight();
             RemoveQuestionDialog();
         }
     } else if (Scene == scene::Menu) {
@@ -165,37 +153,36 @@ void TForm1::DXDraw1Click() {
             break;
         }
     } else if (Scene == scene::Options) {
-        EntryState& e = entry;
-        if (e.hover.HoverMusicOn) {
+        if (hover.HoverMusicOn) {
             Settings.MusicOn = 1;
             if (SongHandle != 0)
                 platform.music->SongPlay(SongHandle);
             else
                 StartMusic("Sound\\1.xm");
-        } else if (e.hover.HoverMusicOff) {
+        } else if (hover.HoverMusicOff) {
             Settings.MusicOn = 0;
             platform.music->SongStop(SongHandle);
-        } else if (e.hover.HoverSoundOn) {
+        } else if (hover.HoverSoundOn) {
             Settings.SoundOn = 1;
-        } else if (e.hover.HoverSoundOff) {
+        } else if (hover.HoverSoundOff) {
             Settings.SoundOn = 0;
-        } else if (e.hover.HoverWindowed) {
+        } else if (hover.HoverWindowed) {
             if (!Settings.Windowed) {
                 Settings.Windowed = 1;
                 ApplyDisplayMode();
             }
-        } else if (e.hover.HoverFullScreen) {
+        } else if (hover.HoverFullScreen) {
             if (Settings.Windowed) {
                 Settings.Windowed = 0;
                 ApplyDisplayMode();
             }
         } else if (item == 4) {
-            e.EditAddText = true;
+            text.EditAddText = true;
         } else if (item == 5) {
             SaveSettings();
             // Leaving the options: the back flag must not let the main menu's
             // first click act without a hover.
-            e.OptionsBackFlag = false;
+            hover.OptionsBack = false;
             BuildMainMenu();
         }
     } else if (Scene == scene::Clear) {
@@ -204,7 +191,7 @@ void TForm1::DXDraw1Click() {
             menu.SelectedItem = 1;
             Scene = scene::HiScores;
             RemoveQuestionDialog();
-            ShowOnlyHighlight(1, 3);
+            ShowSelectedHighlight();
         }
     } else if (Scene == scene::HiScores) {
         if (item == 1) AskQuestion(scene::Clear);

@@ -37,18 +37,18 @@ constexpr ItemBox kHelpBoxes[] = {
 
 template <std::size_t N>
 int TestItems(const ItemBox (&boxes)[N], int x, int y, const ItemSizes& sizes, int selected,
-              HoverFlags& flags) {
+              HoverState& flags) {
     for (const ItemBox& b : boxes) {
         const ItemSize s = sizes[std::size_t(b.item)];
         if (Inside(x, y, b.left, b.rightPad + s.w, b.top, b.bottomPad + s.h)) {
             selected = b.item;
-            flags.HoverItem[std::size_t(b.item)] = true;
+            flags.HoverItem[b.item] = true;
         }
     }
     return selected;
 }
 
-int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverFlags& f) {
+int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverState& f) {
     auto flagBox = [&](bool& flag, int item, int l, int r, int t, int b) {
         flag = Within(x, y, l, r, t, b);
         if (flag) selected = item;
@@ -70,7 +70,7 @@ int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverFlags& 
     return selected;
 }
 
-int TestQuestion(int x, int y, int selected, HoverFlags& f) {
+int TestQuestion(int x, int y, int selected, HoverState& f) {
     f.HoverYes = Within(x, y, 316, 359, 306, 342);
     if (f.HoverYes) selected = 1;
     f.HoverNo = Within(x, y, 391, 439, 306, 342);
@@ -80,7 +80,7 @@ int TestQuestion(int x, int y, int selected, HoverFlags& f) {
 
 } // namespace
 
-HitResult HitTest(Screen s, int x, int y, const ItemSizes& sizes, int selected, HoverFlags& flags) {
+HitResult HitTest(Screen s, int x, int y, const ItemSizes& sizes, int selected, HoverState& flags) {
     HitResult r;
     r.selected = selected;
     if (s == Screen::Menu) {
@@ -101,6 +101,21 @@ HitResult HitTest(Screen s, int x, int y, const ItemSizes& sizes, int selected, 
         r.selected = TestQuestion(x, y, selected, flags);
     }
     return r;
+}
+
+bool AnyHover(const HoverState& h) {
+    for (int i = 1; i <= 7; ++i)
+        if (h.HoverItem[i]) return true;
+    return h.HoverYes || h.HoverNo || h.HoverWindowed || h.HoverFullScreen || h.HoverMusicOn ||
+           h.HoverMusicOff || h.HoverSoundOn || h.HoverSoundOff || h.HoverAddText || h.HoverSessionName ||
+           h.HoverPlayerName || h.HoverSessionRow || h.HoverLeave || h.OptionsBack;
+}
+
+void ClearHoversButLeave(HoverState& h) {
+    HoverState cleared;
+    cleared.HoverLeave = h.HoverLeave;
+    cleared.HoveredSessionRow = h.HoveredSessionRow;
+    h = cleared;
 }
 
 } // namespace vv

@@ -2,7 +2,7 @@
 // The hit boxes of the single-player menu screens and the questions: where
 // the pointer selects an item and which hover flags it raises there.
 
-#include "ui/hover_flags.h"
+#include "ui/input_state.h"
 #include "ui/screen.h"
 #include <array>
 
@@ -25,6 +25,14 @@ struct HitResult {
 // picture's coordinates with the full-screen adjustment applied. Item hover
 // flags must have been cleared by the caller; box flags of the scene are set
 // inside and cleared outside. Scenes without boxes leave everything as it is.
-HitResult HitTest(Screen screen, int x, int y, const ItemSizes& sizes, int selected, HoverFlags& flags);
+HitResult HitTest(Screen screen, int x, int y, const ItemSizes& sizes, int selected, HoverState& flags);
+
+// True when any hover flag or the options back flag is up: a click that
+// needs a hover may act.
+bool AnyHover(const HoverState& h);
+
+// A navigation key forgets where the pointer was, but not the leave box of
+// the round results, which only the pointer itself changes.
+void ClearHoversButLeave(HoverState& h);
 
 } // namespace vv

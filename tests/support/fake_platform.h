@@ -38,7 +38,7 @@ class FakeDisplay final : public Display {
 
     bool CanDraw() const override { return canDraw; }
     SDL_Surface* Back() override { return back_; }
-    Canvas& BackCanvas() override { return canvas; }
+    Canvas& BackCanvas() override { return textCanvas ? *textCanvas : canvas; }
     void Flip() override { ++flips; }
     void SetFullScreen(bool full) override;
     bool IsFullScreen() const override { return fullScreen; }
@@ -61,6 +61,8 @@ class FakeDisplay final : public Display {
     std::vector<int> waits;
     std::deque<WindowEvent> queue;
     RecordingCanvas canvas;
+    // A test that reads text back from pixels puts a real canvas here.
+    Canvas* textCanvas = nullptr;
     // Runs whenever the loop waits: a test's way to act while the loop runs.
     std::function<void(FakeDisplay&)> onWait;
 

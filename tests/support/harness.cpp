@@ -39,6 +39,16 @@ void LinkFolder(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
+void LinkGameData(const fs::path& folder) {
+#ifdef VV_GAME_DIR
+    LinkFolder(fs::path(VV_GAME_DIR) / "Data", folder / "Data");
+    LinkFolder(fs::path(VV_GAME_DIR) / "Sound", folder / "Sound");
+    LinkFolder(fs::path(VV_GAME_DIR) / "Fonts", folder / "Fonts");
+#else
+    (void)folder;
+#endif
+}
+
 Harness::Harness(Options options) {
     // Tests never open a real window or audio device.
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -47,9 +57,7 @@ Harness::Harness(Options options) {
     folder_ = MakeTempFolder("vv-game");
     if (options.linkGameData) {
 #ifdef VV_GAME_DIR
-        LinkFolder(fs::path(VV_GAME_DIR) / "Data", folder_ / "Data");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Sound", folder_ / "Sound");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Fonts", folder_ / "Fonts");
+        LinkGameData(folder_);
 #endif
     }
     if (options.musicFiles) {

@@ -85,6 +85,9 @@ class Harness {
 // Writes an SDL surface as a PNG file (libpng); throws on failure.
 void SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
 
+// Links the built game's Data/, Sound/ and Fonts/ files into `folder`.
+void LinkGameData(const std::filesystem::path& folder);
+
 // A fresh empty folder under the system temp directory, removed by its owner.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
 

@@ -30,6 +30,47 @@ void SelectMenuItem(Harness& h, int item) {
     ASSERT_EQ(h->menu.SelectedItem, item);
 }
 
+// Slots 1..7 whose highlight is on show.
+std::vector<int> VisibleSlots(TForm1& form) {
+    std::vector<int> v;
+    for (int i = 1; i <= 7; ++i)
+        if (TMenuB* b = form.menu.MenuButtons[size_t(i)].get(); b && b->Visible && !b->IsDead())
+            v.push_back(i);
+    return v;
+}
+
+TEST(Highlights, FollowThePointerAndTheKeysOnEveryScreen) {
+    Harness h;
+    h.mouse_move(300, 440); // item 5
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{5});
+    h.mouse_move(300, 150); // item 7, above item 1
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{7});
+    h.key_up(vk::Down);
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{1});
+
+    h.key_up(vk::Down);
+    h.key_up(vk::Down); // "HScores"
+    h.key_up(vk::Return);
+    ASSERT_EQ(h->Scene, scene::HiScores);
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{3});
+    h.mouse_move(400, 480); // "World"
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{2});
+    h.key_up(vk::Up);
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{1});
+    h.key_up(vk::Escape);
+
+    h.key_up(vk::Up); // "Opt"
+    h.key_up(vk::Return);
+    ASSERT_EQ(h->Scene, scene::Options);
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{1}) << "the back item, held in slot 1";
+    h.mouse_move(200, 290); // the music row
+    EXPECT_TRUE(VisibleSlots(h.form()).empty());
+    h.key_up(vk::Down);
+    h.key_up(vk::Down);
+    h.key_up(vk::Down); // 5: back
+    EXPECT_EQ(VisibleSlots(h.form()), std::vector<int>{1});
+}
+
 TEST(MenuKeys, MainMenuOpensOnItemSevenAndWrapsInScreenOrder) {
     Harness h;
     ASSERT_EQ(h->Scene, scene::Menu);

@@ -21,6 +21,7 @@
 #include "sprites/wave_list.h"
 #include "store/score_submitter.h"
 #include "store/settings.h"
+#include "ui/hit_boxes.h"
 #include "ui/input_state.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
@@ -86,6 +87,14 @@ class TForm1 : public EngineOwner {
     void DXDraw1MouseDown(int button, int x, int y);
     void DXDraw1MouseMove(int x, int y);
     void DXDraw1MouseUp(int button, int x, int y);
+    // Ends a pause the way the pause timer would, fish shown again.
+    void ResumeFromPause();
+    // The menu kind of the current scene, for the input rules.
+    Screen CurrentScreen() const;
+    // Plays "Beep" when sound is on.
+    void Beep();
+    // Highlight picture sizes of the screen on show, by item 1..7.
+    ItemSizes MenuButtonSizes() const;
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
@@ -109,6 +118,12 @@ class TForm1 : public EngineOwner {
     // ---- a game's start and end (game_session.cpp)
     void StartGame();
     void EndGame();
+
+    // ---- the player fish as the pointer and the pause reach it
+    // (fish_input_hooks.cpp)
+    // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
+    void NudgeLocalFish(int dx, int dy);
+    void ShowLocalFish();
 
     // ---- messages
     void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) {

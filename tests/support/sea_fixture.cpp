@@ -124,6 +124,12 @@ void SeaGame::Step(int moveCount) {
     f.DXSpriteEngine1.Dead();
 }
 
+void SeaGame::Draw() {
+    SDL_Surface* back = h.display().Back();
+    SDL_FillRect(back, nullptr, 0);
+    f.DXSpriteEngine1.Draw();
+}
+
 TPlayer& SeaGame::AddPlayer(uint8_t index) {
     s.NextPlayerIndex = index;
     auto* p = Spawn<TPlayer>(&f.SpriteRoot());

@@ -14,6 +14,7 @@
 #include "world/player.h"
 #include "world/rules.h"
 #include "world/scenery.h"
+#include "world/sea_math.h"
 
 namespace vv::test {
 
@@ -63,6 +64,8 @@ class SeaGame {
     RecordingLink& Record(bool host = false);
     // Steps every sprite once with the given move count, then frees the dead.
     void Step(int moveCount = 1);
+    // Clears the back surface and draws every sprite on it.
+    void Draw();
     // One whole frame: step, free, draw onto a cleared back surface, spawn.
     void Frame() { h.frames(1); }
     // Player fish `index` for a multiplayer test, already placed.

@@ -1,5 +1,6 @@
 #include "support/sea_fixture.h"
 
+#include <filesystem>
 #include <string>
 
 #include "world/scenes.h"
@@ -93,8 +94,24 @@ Harness::Options SeaOptions(uint32_t seed) {
 }
 } // namespace
 
-SeaGame::SeaGame(uint32_t seed) : h(SeaOptions(seed)), f(h.form()), s(h.form().world) {
-    AddSeaPictures(f);
+SeaGame::SeaGame(uint32_t seed, bool builtArt) : h(SeaOptions(seed)), f(h.form()), s(h.form().world) {
+    usesBuiltArt = builtArt && LoadBuiltPictures(f);
+    if (!usesBuiltArt) AddSeaPictures(f);
+}
+
+bool LoadBuiltPictures(TForm1& form) {
+#ifdef VV_GAME_DIR
+    const std::filesystem::path data = std::filesystem::path(VV_GAME_DIR) / "Data";
+    std::error_code ec;
+    if (!std::filesystem::exists(data / "GData.dxg", ec) || !std::filesystem::exists(data / "MData.dxg", ec))
+        return false;
+    form.DXImageList1.Items.LoadFromFile((data / "MData.dxg").string());
+    form.GameImgs.Items.LoadFromFile((data / "GData.dxg").string());
+    return true;
+#else
+    (void)form;
+    return false;
+#endif
 }
 
 TPlayer& SeaGame::StartSingle() {

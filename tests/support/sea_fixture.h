@@ -34,6 +34,9 @@ inline constexpr uint32_t kParalichColour = 0xF04060;
 inline constexpr uint32_t kTableColour = 0xF0F0F0;
 
 void AddSeaPictures(TForm1& form);
+// Loads the built game's picture packages into the game; false (and nothing
+// loaded) when they have not been built.
+bool LoadBuiltPictures(TForm1& form);
 
 // Records the game's broadcasts; open, and the host when asked.
 class RecordingLink final : public SessionLink {
@@ -50,7 +53,9 @@ class RecordingLink final : public SessionLink {
 
 class SeaGame {
   public:
-    explicit SeaGame(uint32_t seed = 1);
+    // `builtArt` uses the game's own picture packages when they are built.
+    explicit SeaGame(uint32_t seed = 1, bool builtArt = false);
+    bool usesBuiltArt = false;
 
     Harness h;
     TForm1& f;

@@ -61,9 +61,15 @@ TEST(SinglePlayerGame, FromLevel1ThroughALevelChangeToGameOver) {
             g, [&] { return !fish; }, 40))
             << "prey " << prey;
         EXPECT_EQ(PlainScoreOf(p), uint32_t(5 * prey)) << prey;
-        if (prey < 18) EXPECT_EQ(g.s.Level, 1) << prey;
-        if (prey == 6) EXPECT_EQ(p.SizeDivisor, 2);
-        if (prey == 12) EXPECT_EQ(p.SizeDivisor, 1);
+        if (prey < 18) {
+            EXPECT_EQ(g.s.Level, 1) << prey;
+        }
+        if (prey == 6) {
+            EXPECT_EQ(p.SizeDivisor, 2);
+        }
+        if (prey == 12) {
+            EXPECT_EQ(p.SizeDivisor, 1);
+        }
     }
     // The 18th prey completed the growth: level 2 with the next colour.
     EXPECT_EQ(g.s.Level, 2);

@@ -27,8 +27,12 @@ TEST(Hud, LivesAndPreyIconsOnePerLifeAndPerPrey) {
         g.Draw();
         EXPECT_EQ(IconsOnRow(g, 170, 50, 20, kLifeColour), c.lives) << int(c.lives);
         EXPECT_EQ(IconsOnRow(g, 339, 21, 7, kSklt1Colour), c.prey) << int(c.prey);
-        if (c.lives == 10) EXPECT_EQ(g.h.pixel(621, 21), kLifeColour); // the tenth at x = 620
-        if (c.prey == 5) EXPECT_EQ(g.h.pixel(424, 8), kSklt1Colour);   // the fifth at x = 423
+        if (c.lives == 10) {
+            EXPECT_EQ(g.h.pixel(621, 21), kLifeColour); // the tenth at x = 620
+        }
+        if (c.prey == 5) {
+            EXPECT_EQ(g.h.pixel(424, 8), kSklt1Colour); // the fifth at x = 423
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "support/fake_http_server.h"
 #include "support/harness.h"
 #include "support/sprite_fakes.h"
+#include "world/player.h"
+#include "world/scenery.h"
 
 namespace vv {
 namespace {
@@ -25,7 +27,7 @@ template <class T> std::vector<T*> Alive(TForm1& form) {
 }
 
 std::string BackgroundPicture(TForm1& f) {
-    const TImageSprite* s = f.menu.Background.get();
+    const TImageSprite* s = f.world.Background.get();
     return s && s->ImageItem ? s->ImageItem->Name() : std::string();
 }
 
@@ -41,6 +43,7 @@ void StartFromMenu(Harness& h) {
 
 // Ends a started game as a confirmed leave (or a game over) with `plainScore`.
 void FinishWith(Harness& h, uint32_t plainScore) {
+    if (TPlayer* fish = h->world.LocalFish()) fish->Score = int32_t(HeldScore(plainScore));
     h->FinalScore = HeldScore(plainScore);
     h->world.ExitConfirmed = true;
     h->EndGame();
@@ -65,16 +68,12 @@ TEST(StartGame, FromTheMenuShowsLevelOneOverTheSeaWithTheCursorHidden) {
 
 TEST(StartGame, ResetsTheGameStateOfTheLastGame) {
     Harness h;
-    h->world.FishLimit = 3;
-    h->world.FishSpawnChance = 1;
     h->world.BestScore = 99;
     h->world.LeaveAfterRound = true;
     h->world.ExitConfirmed = true;
     h->world.PauseFlag = true;
     h->FinalScore = HeldScore(500);
     StartFromMenu(h);
-    EXPECT_EQ(h->world.FishLimit, 10);
-    EXPECT_EQ(h->world.FishSpawnChance, 50);
     EXPECT_EQ(h->world.BestScore, 0);
     EXPECT_TRUE(h->world.TableDirty);
     EXPECT_FALSE(h->world.LeaveAfterRound || h->world.ExitConfirmed || h->world.PauseFlag);

@@ -7,6 +7,7 @@
 #include "shell/scene.h"
 #include "store/settings.h"
 #include "support/harness.h"
+#include "world/player.h"
 
 namespace vv {
 namespace {
@@ -557,7 +558,8 @@ TEST(NameEntry, EndOfGameAsksForANameOnlyAboveTheTenthEntry) {
     for (int extra : {0, 1}) {
         Harness h;
         h.click(300, 200);
-        h->FinalScore = ((h->Settings.HighScores[9].Score ^ 1u) + uint32_t(extra)) ^ 1u;
+        ASSERT_NE(h->world.LocalFish(), nullptr);
+        h->world.LocalFish()->Score = int32_t(((h->Settings.HighScores[9].Score ^ 1u) + uint32_t(extra)) ^ 1u);
         h->world.ExitConfirmed = true;
         h->EndGame();
         EXPECT_EQ(h->Scene, extra ? scene::EnterName : scene::Menu) << extra;

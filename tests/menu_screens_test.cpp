@@ -8,6 +8,7 @@
 #include "shell/scene.h"
 #include "support/harness.h"
 #include "ui/menu_screens.h"
+#include "world/scenery.h"
 
 namespace vv {
 namespace {
@@ -53,7 +54,7 @@ TEST(MainMenu, StartUpShowsTheSevenItemsWithTheLobbyItemSelected) {
         EXPECT_EQ(b->Z(), 0);
         EXPECT_EQ(b->Width, 420); // the highlight art's size decides the hover boxes
     }
-    const TImageSprite* sea = h->menu.Background.get();
+    const TImageSprite* sea = h->world.Background.get();
     ASSERT_NE(sea, nullptr);
     EXPECT_EQ(PictureOf(sea), "FonMenu");
     EXPECT_EQ(sea->Z(), -10);

@@ -1,5 +1,4 @@
-// What the pointer and the pause ask of the local player fish, and the sizes
-// of the menu highlights the pointer's boxes are measured from.
+// The sizes of the menu highlights the pointer's boxes are measured from.
 
 #include "shell/form.h"
 
@@ -13,9 +12,5 @@ ItemSizes TForm1::MenuButtonSizes() const {
     return sizes;
 }
 
-// The fish's steering requests and its visibility belong to the sea world;
-// until its player fish exists there is nothing to nudge or show.
-void TForm1::NudgeLocalFish(int /*dx*/, int /*dy*/) {}
-void TForm1::ShowLocalFish() {}
 
 } // namespace vv

@@ -26,6 +26,7 @@
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/scene_text.h"
+#include "world/sea_context.h"
 #include "world/sea_state.h"
 
 namespace vv {
@@ -40,7 +41,7 @@ struct FormConfig {
     std::function<bool()> quitRequested;
 };
 
-class TForm1 : public EngineOwner {
+class TForm1 : public SeaContext {
   public:
     TForm1(Platform platform, FormConfig config = {});
     TForm1(const TForm1&) = delete;
@@ -72,7 +73,7 @@ class TForm1 : public EngineOwner {
 
     // ---- frame loop and scenes (frame.cpp)
     void DXTimer1Timer(int lagCount);
-    void ShowCursorState(bool show);
+    void ShowCursorState(bool show) override;
 
     // ---- interval timers (form_timers.cpp)
     void Timer1Timer();
@@ -126,10 +127,33 @@ class TForm1 : public EngineOwner {
     void ShowLocalFish();
 
     // ---- messages
-    void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) {
+    void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) override {
         net.SendGameMessage(kind, argument, value16, value32);
     }
-    void SendPosition(uint16_t x, uint16_t y) { net.SendPosition(x, y); }
+    void SendPosition(uint16_t x, uint16_t y) override { net.SendPosition(x, y); }
+
+    // ---- the sea world's view of the game (form_sea.cpp)
+    SeaState& Sea() override { return world; }
+    const std::string& SceneName() const override { return Scene; }
+    void SetSceneName(std::string_view scene) override { Scene = scene; }
+    bool TimerRunning(SeaTimer timer) const override;
+    void SetTimerRunning(SeaTimer timer, bool on) override;
+    bool InputHeld(int state) const override;
+    bool SoundOn() const override { return Settings.SoundOn != 0; }
+    void PlaySound(std::string_view name) override;
+    void StopAllSounds() override;
+    TDXImageList& GamePictures() override { return GameImgs; }
+    TDXImageList& MenuPictures() override { return DXImageList1; }
+    int RandomBelow(int n) override { return random.Below(n); }
+    bool SessionOpen() const override { return DXPlay1 && DXPlay1->IsOpen(); }
+    bool SessionHost() const override { return DXPlay1 && DXPlay1->IsHost(); }
+    std::string SessionPlayerName(int index) const override;
+    void OpenQuestionDialog() override;
+    int NameTextWidth(std::string_view cp1251) override;
+    TSprite& SpriteRoot() override { return DXSpriteEngine1.Engine(); }
+    // The next level or round, and the end of a multiplayer round.
+    void StartLevel();
+    void EndRound(uint8_t reason);
 
     // ---- event loop (loop.cpp)
     // Runs until the window has closed.
@@ -186,17 +210,10 @@ class TForm1 : public EngineOwner {
     void SpawnInGame();
     void CloseTransport();
     MenuCanvas MenuScreenCanvas() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
-    void StopAllSounds();
 
-    // What a game needs of the sea world (game_world_hooks.cpp).
-    void CreateGameHud();
-    void CreateLocalFish();
-    void StartLevel();
+    // What a game reads of the sea world (game_world_hooks.cpp).
     // The local fish's held score while it lives.
     std::optional<uint32_t> LocalFishHeldScore();
-    // Kills the player fish 0 .. last and the game's own HUD sprites.
-    void KillPlayerFish(int last);
-    void KillGameHud();
     HudView GameHud();
 
     // Runs one handler; an error it raises is shown and the game goes on.

@@ -3,6 +3,7 @@
 #include "shell/scene.h"
 #include "store/submit_score.h"
 #include "ui/menu_screens.h"
+#include "world/rules.h"
 
 namespace vv {
 
@@ -13,7 +14,7 @@ void TForm1::LoadPackages() {
 }
 
 void TForm1::CreateMenuBackground() {
-    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
+    ReplaceBackground(*this, "FonMenu");
 }
 
 void TForm1::BuildMainMenu() {
@@ -89,6 +90,10 @@ void TForm1::AskQuestion(std::string_view questionScene) {
     CreateQuestionDialog(MenuScreenCanvas(), menu);
 }
 
+void TForm1::OpenQuestionDialog() {
+    CreateQuestionDialog(MenuScreenCanvas(), menu);
+}
+
 void TForm1::RemoveQuestionDialog() {
     KillRef(menu.QuestionDialog);
 }
@@ -108,7 +113,7 @@ void TForm1::ShowSelectedHighlight() {
 
 void TForm1::ShowScoreTable() {
     RemoveQuestionDialog();
-    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
+    ReplaceBackground(*this, "FonMenu");
     menu.MenuReturnItem = 3;
     BuildMainMenu();
     menu.ClickNeedsHover = false;

@@ -1,5 +1,6 @@
 #include "shell/form.h"
 #include "shell/scene.h"
+#include "world/player.h"
 
 namespace vv {
 
@@ -15,7 +16,7 @@ void TForm1::Timer2Timer() {
     // A pause lasts until the player resumes.
     if (world.PauseFlag) return;
     Timer2.SetEnabled(false);
-    // The local player fish becomes visible again here, with the sea world.
+    if (TPlayer* local = world.LocalFish()) local->Shown = true;
     Scene = scene::Game;
     world.RoundIntro = false;
 }

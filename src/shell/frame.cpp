@@ -47,10 +47,6 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     ::vv::DrawSceneTexts(canvas, view);
 }
 
-void TForm1::SpawnInGame() {
-    // Enemy fish, hazards and bubbles appear by chance here, with the sea world.
-}
-
 void TForm1::ShowCursorState(bool show) {
     Shell& shell = *platform.shell;
     int c = shell.ShowCursor(true);

@@ -3,6 +3,8 @@
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "ui/menu_screens.h"
+#include "world/player.h"
+#include "world/rules.h"
 
 namespace vv {
 
@@ -21,8 +23,7 @@ void TForm1::StartGame() {
     if (!world.SinglePlayer) return;
 
     KillHighlights(menu, 1, 7);
-    KillRef(menu.Background);
-    ReplaceBackground(MenuScreenCanvas(), menu, random.Below(2) == 0 ? "FonGame1" : "FonGame2");
+    ReplaceBackground(*this, "Game");
     world.Level = 0;
     world.PauseFlag = false;
     world.ExitConfirmed = false;
@@ -30,22 +31,15 @@ void TForm1::StartGame() {
 
     StartMusic("Sound\\2.xm");
 
-    CreateGameHud();
+    CreateHud(*this, false);
 
     menu.MenuReturnItem = 7;
-    world.NextPlayerIndex = 0;
 
     FinalScore = HeldScore(0);
-    CreateLocalFish();
-    world.LocalIndex = 0;
+    CreateSinglePlayerFish(*this);
 
     Scene = scene::Game;
     StartLevel();
-}
-
-void TForm1::StopAllSounds() {
-    for (int i = 0; i < DXWaveList1.Items.Count(); ++i)
-        DXWaveList1.Items[i].Stop();
 }
 
 namespace {
@@ -73,7 +67,7 @@ void TForm1::EndGame() {
     if (!world.ExitConfirmed) {
         menu.SelectedItem = 1;
         Scene = scene::ExitGame;
-        CreateQuestionDialog(MenuScreenCanvas(), menu);
+        OpenQuestionDialog();
         return;
     }
 
@@ -87,18 +81,17 @@ void TForm1::EndGame() {
     // session open nothing goes out.
 
     if (world.SinglePlayer && EntersTable(Settings, FinalScore)) {
-        KillPlayerFish(0);
+        if (TPlayer* fish = world.PlayerFishAt(0)) fish->Kill();
         Scene = scene::EnterName;
         StartMusic("Sound\\1.xm");
         world.PauseFlag = true;
         Timer2.SetEnabled(true);
-        CreateQuestionDialog(MenuScreenCanvas(), menu);
+        OpenQuestionDialog();
         return;
     }
 
-    KillPlayerFish(0);
-    KillGameHud();
-    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
+    // Multiplayer tears down every player's fish; single player has one.
+    TearDownSea(*this, 0);
     StartMusic("Sound\\1.xm");
     if (DXPlay1 && DXPlay1->IsOpen()) {
         try {

@@ -74,9 +74,4 @@ void CreateQuestionDialog(const MenuCanvas& c, MenuState& menu) {
     menu.QuestionDialog = Spawn<TAsk>(c.root, c.pictures, "Qtns");
 }
 
-void ReplaceBackground(const MenuCanvas& c, MenuState& menu, std::string_view picture) {
-    KillRef(menu.Background);
-    menu.Background = Spawn<TMenuPicture>(c.root, c.pictures, picture, 0, 0, kMenuBackgroundZ, true);
-}
-
 } // namespace vv

@@ -52,8 +52,4 @@ void ShowHelpPageSprite(const MenuCanvas& c, MenuState& menu, int page);
 // Opens the question dialog, replacing one left open.
 void CreateQuestionDialog(const MenuCanvas& c, MenuState& menu);
 
-// A plain picture behind the menus and the game, until the sea background
-// with its seaweed takes its place.
-void ReplaceBackground(const MenuCanvas& c, MenuState& menu, std::string_view picture);
-
 } // namespace vv

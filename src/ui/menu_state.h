@@ -30,8 +30,6 @@ struct MenuState {
     SpriteRef<TFonB> HiScoresPanel;
     SpriteRef<TFonB> HelpPanel;
     SpriteRef<TFonB> LobbyPanel;
-    // The sea behind the menus while no game runs.
-    SpriteRef<TImageSprite> Background;
 };
 
 } // namespace vv

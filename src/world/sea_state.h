@@ -3,9 +3,22 @@
 // read, the difficulty figures and the round bookkeeping. Plain data; the
 // rules that change it live with the sprites and the level routines.
 
+#include <array>
 #include <cstdint>
 
+#include "sprites/sprite.h"
+
 namespace vv {
+
+class TPlayer;
+class TFish;
+class TObj;
+class TFon;
+class TLifes;
+class TSklt1;
+class TSklt2;
+class TBonus;
+class TTable;
 
 struct SeaState {
     bool SinglePlayer = false; // set by the menus when a game is chosen
@@ -34,8 +47,27 @@ struct SeaState {
     static constexpr int kFishSlots = 30;  // FishTable slots 1..30
     static constexpr int kHazardSlots = 5; // HazardTable slots 1..5
     static constexpr int kPlayerSlots = 6; // PlayerFish by player index 0..5
-    // The sprite handles (PlayerFish, FishTable, HazardTable, Background,
-    // BonusIcon, ResultsTable) are added here with the sprite kinds they name.
+
+    uint8_t BackgroundVariant = 0; // 0..2: which sea and seaweed a game background shows
+
+    // Handles, not pointers: each entry reads as empty once its sprite is gone.
+    std::array<SpriteRef<TPlayer>, kPlayerSlots> PlayerFish;
+    std::array<SpriteRef<TFish>, kFishSlots + 1> FishTable;    // slot 0 unused
+    std::array<SpriteRef<TObj>, kHazardSlots + 1> HazardTable; // slot 0 unused
+    SpriteRef<TFon> Background;
+    SpriteRef<TLifes> LifesIcon;
+    SpriteRef<TSklt1> PreyIcon;
+    SpriteRef<TSklt2> GrowthIcon;
+    SpriteRef<TBonus> BonusIcon;
+    SpriteRef<TTable> ResultsTable;
+
+    // The local player's fish, or null.
+    TPlayer* LocalFish() const { return PlayerFishAt(LocalIndex); }
+    // The fish of a player index, or null for an index out of range, an empty
+    // entry or a fish that was freed.
+    TPlayer* PlayerFishAt(int index) const {
+        return index >= 0 && index < kPlayerSlots ? PlayerFish[size_t(index)].get() : nullptr;
+    }
 };
 
 } // namespace vv

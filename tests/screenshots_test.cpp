@@ -12,6 +12,7 @@
 #include "platform/ttf_canvas.h"
 #include "shell/scene.h"
 #include "support/harness.h"
+#include "world/player.h"
 
 namespace vv {
 namespace {
@@ -77,7 +78,7 @@ TEST(Screenshots, DISABLED_EverySinglePlayerScene) {
          [](Harness& h) {
              h->StartGame();
              h->world.ExitConfirmed = true;
-             h->FinalScore = HeldScore(4321);
+             h->world.LocalFish()->Score = int32_t(HeldScore(4321));
              h->EndGame();
              h->text.EnteredName.Assign(Utf8ToCp1251("Вася"));
          }},
@@ -85,7 +86,7 @@ TEST(Screenshots, DISABLED_EverySinglePlayerScene) {
          [](Harness& h) {
              h->StartGame();
              h->world.ExitConfirmed = true;
-             h->FinalScore = HeldScore(4321);
+             h->world.LocalFish()->Score = int32_t(HeldScore(4321));
              h->EndGame();
              h->menu.SelectedItem = 1;
              h->Scene = std::string(scene::Send);

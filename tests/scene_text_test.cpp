@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,37 @@ TEST(SceneTextPixels, ExitQuestionAnswersSitOnTheDialog) {
     // The dialog spans (210, 170) .. (590, 380): the texts stay inside it.
     EXPECT_EQ(p.Added(0, 0, 800, 170, kBlack) + p.Added(0, 380, 800, 600, kBlack), 0);
     EXPECT_EQ(p.Added(590, 170, 800, 380, kBlack), 0);
+}
+
+TEST(SceneTextPixels, GameOverlaysSitOverTheStillSea) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> setUp;
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {"level intro", [](Harness& h) { h->StartGame(); }, 350, 200, 470, 230},
+        {"pause",
+         [](Harness& h) {
+             h->StartGame();
+             h->world.PauseFlag = true;
+         },
+         320, 200, 460, 260},
+        {"game over",
+         [](Harness& h) {
+             h->StartGame();
+             h->world.PauseFlag = true;
+             h->Scene = std::string(scene::GameOver2);
+         },
+         305, 280, 460, 315},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.setUp(h);
+        PixelProbe p(h);
+        EXPECT_GT(p.Added(c.x1, c.y1, c.x2, c.y2, kWhite), 40) << c.what;
+        // Nothing of it lands in the HUD band.
+        EXPECT_EQ(p.Added(0, 0, 800, 63, kWhite), 0) << c.what;
+    }
 }
 
 } // namespace

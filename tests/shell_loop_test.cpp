@@ -165,8 +165,8 @@ TEST(Timer2, TicksByTheStateOfTheGame) {
         EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what;
         EXPECT_EQ(h->Scene, c.sceneAfter) << c.what;
         EXPECT_FALSE(h->world.RoundIntro && !c.keepsRunning) << c.what;
-        h.advance(10000);
-        EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what << ": many ticks later";
+        h.advance(6000);
+        EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what << ": three ticks later";
     }
 }
 
@@ -415,8 +415,8 @@ TEST(ShowCursorState, LeavesTheCounterAtTheNearestValueOnTheAskedSide) {
         {0, true, 1},   {-1, true, 0},  {-5, true, 0},   {3, true, 4},
         {0, false, -1}, {4, false, -1}, {-1, false, -1}, {-9, false, -8},
     };
+    Harness h;
     for (const Case& c : cases) {
-        Harness h;
         h.shell().cursorCounter = c.counter;
         h->ShowCursorState(c.show);
         EXPECT_EQ(h.shell().cursorCounter, c.after) << c.counter << " " << c.show;

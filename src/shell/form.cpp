@@ -68,6 +68,8 @@ void TForm1::FormCreate() {
     menu.SelectedItem = 7;
     menu.MenuReturnItem = 7;
 
+    TuneSounds();
+
     BuildMainMenu();
 }
 

@@ -134,6 +134,7 @@ class TForm1 : public EngineOwner {
   private:
     // Hook points the later subsystems fill (frame.cpp, form_menus.cpp).
     void LoadPackages();
+    void TuneSounds();
     void CreateMenuBackground();
     void RunSpriteEngine(uint8_t moveCount);
     void DrawSceneTexts(Canvas& canvas);

@@ -27,14 +27,23 @@ fs::path MakeTempFolder(const std::string& prefix) {
 
 namespace {
 
+bool Omitted(const std::vector<std::string>& omit, const fs::path& relative) {
+    for (const auto& o : omit)
+        if (fs::path(o) == relative) return true;
+    return false;
+}
+
 // Links every file of the built game's folder `sub` into the test folder, so
 // a test may add or remove files without touching the build.
-void LinkFolder(const fs::path& from, const fs::path& to) {
+void LinkFolder(const fs::path& game, const fs::path& test, const std::string& sub,
+                const std::vector<std::string>& omit) {
     std::error_code ec;
-    if (!fs::is_directory(from, ec)) return;
-    fs::create_directories(to, ec);
-    for (const auto& entry : fs::directory_iterator(from, ec))
-        fs::create_symlink(entry.path(), to / entry.path().filename(), ec);
+    if (!fs::is_directory(game / sub, ec)) return;
+    fs::create_directories(test / sub, ec);
+    for (const auto& entry : fs::directory_iterator(game / sub, ec)) {
+        const fs::path relative = fs::path(sub) / entry.path().filename();
+        if (!Omitted(omit, relative)) fs::create_symlink(entry.path(), test / relative, ec);
+    }
 }
 
 } // namespace
@@ -47,9 +56,8 @@ Harness::Harness(Options options) {
     folder_ = MakeTempFolder("vv-game");
     if (options.linkGameData) {
 #ifdef VV_GAME_DIR
-        LinkFolder(fs::path(VV_GAME_DIR) / "Data", folder_ / "Data");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Sound", folder_ / "Sound");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Fonts", folder_ / "Fonts");
+        for (const char* sub : {"Data", "Sound", "Fonts"})
+            LinkFolder(VV_GAME_DIR, folder_, sub, options.omit);
 #endif
     }
     if (options.musicFiles) {
@@ -57,7 +65,8 @@ Harness::Harness(Options options) {
         for (const char* name : {"1.xm", "2.xm"}) {
             const fs::path p = folder_ / "Sound" / name;
             std::error_code ec;
-            if (!fs::exists(p, ec)) std::ofstream(p, std::ios::binary) << "Extended Module: ";
+            if (!fs::exists(p, ec) && !Omitted(options.omit, fs::path("Sound") / name))
+                std::ofstream(p, std::ios::binary) << "Extended Module: ";
         }
     }
     if (options.configBytes) {

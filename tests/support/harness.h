@@ -28,9 +28,12 @@ class Harness {
         std::optional<Settings> settings = WindowedDefaults();
         // Raw Config.cfg bytes, used instead of `settings` when set.
         std::optional<std::vector<uint8_t>> configBytes;
-        // Links the built game's Data/ and Sound/ files into the temp folder.
+        // Links the built game's Data/, Sound/ and Fonts/ files into the temp folder.
         bool linkGameData = true;
-        // Places stand-in music modules when the built game has none.
+        // Game files (as "Sound/1.xm") left out of the link.
+        std::vector<std::string> omit;
+        // Places stand-in music modules when the built game has none (and
+        // they are not omitted).
         bool musicFiles = true;
         // Runs FormCreate in the constructor.
         bool create = true;

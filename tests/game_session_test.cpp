@@ -18,6 +18,17 @@ namespace {
 
 using test::Harness;
 
+// A game on the fake machine, whose music player notes every module it loads.
+Harness::Options Recorded() {
+    Harness::Options o;
+    o.fakePlatform = true;
+    return o;
+}
+
+test::FakeMusic& Songs(Harness& h) {
+    return static_cast<test::FakeMusic&>(h.music());
+}
+
 template <class T> std::vector<T*> Alive(TForm1& form) {
     std::vector<T*> out;
     TSpriteEngine& e = form.DXSpriteEngine1.Engine();
@@ -50,8 +61,8 @@ void FinishWith(Harness& h, uint32_t plainScore) {
 }
 
 TEST(StartGame, FromTheMenuShowsLevelOneOverTheSeaWithTheCursorHidden) {
-    Harness h;
-    const size_t loads = h.music().loads.size();
+    Harness h(Recorded());
+    const size_t loads = Songs(h).loads.size();
     StartFromMenu(h);
     h.frames(1);
     EXPECT_EQ(h->Scene, scene::Game);
@@ -62,8 +73,8 @@ TEST(StartGame, FromTheMenuShowsLevelOneOverTheSeaWithTheCursorHidden) {
     EXPECT_EQ(h->menu.MenuReturnItem, 7);
     EXPECT_TRUE(Alive<TMenuB>(h.form()).empty());
     EXPECT_TRUE(BackgroundPicture(h.form()).rfind("FonGame", 0) == 0) << BackgroundPicture(h.form());
-    ASSERT_EQ(h.music().loads.size(), loads + 1);
-    EXPECT_TRUE(EndsWith(h.music().loads.back(), "2.xm"));
+    ASSERT_EQ(Songs(h).loads.size(), loads + 1);
+    EXPECT_TRUE(EndsWith(Songs(h).loads.back(), "2.xm"));
 }
 
 TEST(StartGame, ResetsTheGameStateOfTheLastGame) {
@@ -81,14 +92,14 @@ TEST(StartGame, ResetsTheGameStateOfTheLastGame) {
 }
 
 TEST(Session, MusicOffIsNeverTouchedByStartOrEnd) {
-    Harness::Options o;
+    Harness::Options o = Recorded();
     o.settings->MusicOn = 0;
     Harness h(o);
     StartFromMenu(h);
     FinishWith(h, 5000); // through the name entry
     FinishWith(h, 0);
-    EXPECT_TRUE(h.music().loads.empty());
-    EXPECT_TRUE(h.music().plays.empty());
+    EXPECT_TRUE(Songs(h).loads.empty());
+    EXPECT_TRUE(Songs(h).plays.empty());
 }
 
 TEST(EndGame, FirstCallAsksAndFreezesTheGame) {
@@ -138,15 +149,15 @@ TEST(EndGame, OnlyAResultAboveTheTenthEntryAsksForAName) {
         {101, scene::EnterName}, {5000, scene::EnterName}, {0xFFFFFFFEu, scene::EnterName},
     };
     for (const Case& c : cases) {
-        Harness h;
+        Harness h(Recorded());
         StartFromMenu(h);
-        const size_t loads = h.music().loads.size();
+        const size_t loads = Songs(h).loads.size();
         FinishWith(h, c.score);
         h.frames(1);
         EXPECT_EQ(h->Scene, c.scene) << c.score;
         EXPECT_EQ(h->FinalScore, HeldScore(c.score)) << "the result outlives the fish";
-        ASSERT_EQ(h.music().loads.size(), loads + 1);
-        EXPECT_TRUE(EndsWith(h.music().loads.back(), "1.xm"));
+        ASSERT_EQ(Songs(h).loads.size(), loads + 1);
+        EXPECT_TRUE(EndsWith(Songs(h).loads.back(), "1.xm"));
         EXPECT_FALSE(h->Timer3.Enabled());
         if (c.scene == scene::EnterName) {
             EXPECT_TRUE(h->world.PauseFlag);
@@ -245,13 +256,13 @@ TEST(NameEntry, SendingStoresOnlyWhenTheServerTakesIt) {
 }
 
 TEST(NameEntry, ScreenShowsTheFinalScoreAfterTheFishIsGone) {
-    Harness h;
+    Harness h(Recorded());
     StartFromMenu(h);
     FinishWith(h, 1250);
-    h.display().canvas.texts.clear();
+    h.fake().canvas.texts.clear();
     h.frames(1);
     bool found = false;
-    for (const auto& t : h.display().canvas.texts)
+    for (const auto& t : h.fake().canvas.texts)
         found |= t.x == 290 && t.y == 315 && Cp1251ToUtf8(t.text) == "Ваш результат:     1250";
     EXPECT_TRUE(found);
 }

@@ -199,7 +199,9 @@ TEST(Options, BackFlagIsForgottenOnLeaving) {
 }
 
 TEST(Options, ClicksOnTheChoices) {
-    Harness h;
+    Harness::Options o;
+    o.fakePlatform = true; // records every display mode switch
+    Harness h(o);
     SelectMenuItem(h, 2);
     h.key_up(vk::Return);
     h.click(200, 350); // sound on
@@ -214,13 +216,13 @@ TEST(Options, ClicksOnTheChoices) {
     EXPECT_NE(h.music().Playing(), 0u);
     h.click(400, 220); // full screen
     EXPECT_EQ(h->Settings.Windowed, 0);
-    EXPECT_TRUE(h.display().fullScreen);
+    EXPECT_TRUE(h.fake().fullScreen);
     EXPECT_EQ(DecodeSettings(h.config_bytes()).Windowed, 0) << "switching the display saves";
     h.click(400, 220); // already full screen: nothing
-    EXPECT_EQ(h.display().modeSwitches.size(), 1u);
+    EXPECT_EQ(h.fake().modeSwitches.size(), 1u);
     h.click(200, 220); // windowed
     EXPECT_EQ(h->Settings.Windowed, 1);
-    EXPECT_FALSE(h.display().fullScreen);
+    EXPECT_FALSE(h.fake().fullScreen);
 }
 
 TEST(Options, AddTextThroughTheMouseAndKeys) {
@@ -357,11 +359,13 @@ TEST(DialogGuard, OnlyEnterEscapeOrSpaceClearIt) {
 
 TEST(DisplayToggle, AltEnterOnEveryScreen) {
     for (std::string_view s : {scene::Menu, scene::Options, scene::Game, scene::Exit, scene::EnterName}) {
-        Harness h;
+        Harness::Options o;
+        o.fakePlatform = true;
+        Harness h(o);
         h->Scene = s;
         h.key_up(vk::Return, false, false, true);
         EXPECT_EQ(h->Settings.Windowed, 0) << s;
-        EXPECT_TRUE(h.display().fullScreen) << s;
+        EXPECT_TRUE(h.fake().fullScreen) << s;
         EXPECT_EQ(h->Scene, s) << "Alt+Enter activates nothing";
         h.key_up(vk::Return, false, false, true);
         EXPECT_EQ(h->Settings.Windowed, 1) << s;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/cp1251.h"
-#include "platform/ttf_canvas.h"
 #include "shell/scene.h"
 #include "support/harness.h"
 #include "ui/scene_text.h"
@@ -319,20 +318,21 @@ TEST(SceneText, CreditLineOnlyAtKeySum188OutsideTheGame) {
 // the pixels of `color` the texts added inside the box.
 class PixelProbe {
   public:
-    explicit PixelProbe(Harness& h) : h_(h), canvas_(h.display().Back(), h.folder().string() + "/") {}
+    explicit PixelProbe(Harness& h) : h_(h) {}
 
     int Added(int x1, int y1, int x2, int y2, Rgb color) {
-        h_.display().textCanvas = nullptr;
         h_.frames(1);
-        const std::vector<uint32_t> without = Copy();
-        h_.display().textCanvas = &canvas_;
-        h_.frames(1);
+        const std::vector<uint32_t> with = Copy();
+        // The same sprites again, drawn without the texts.
+        SDL_Surface* back = h_.display().Back();
+        SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 0, 0, 0));
+        h_->DXSpriteEngine1.Draw();
         const uint32_t want = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
         int n = 0;
         for (int y = y1; y < y2; ++y)
             for (int x = x1; x < x2; ++x) {
-                const uint32_t now = h_.pixel(x, y);
-                if (now != without[size_t(y) * 800 + size_t(x)] && now == want) ++n;
+                const uint32_t now = with[size_t(y) * 800 + size_t(x)];
+                if (now != h_.pixel(x, y) && now == want) ++n;
             }
         return n;
     }
@@ -346,7 +346,6 @@ class PixelProbe {
         return v;
     }
     Harness& h_;
-    TtfCanvas canvas_;
 };
 
 TEST(SceneTextPixels, OptionsValuesLandInTheirRowsInTheirColours) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/cp1251.h"
-#include "platform/ttf_canvas.h"
 #include "shell/scene.h"
 #include "support/harness.h"
 #include "world/player.h"
@@ -94,8 +93,6 @@ TEST(Screenshots, DISABLED_EverySinglePlayerScene) {
     };
     for (const Shot& s : shots) {
         Harness h;
-        TtfCanvas canvas(h.display().Back(), h.folder().string() + "/");
-        h.display().textCanvas = &canvas;
         s.setUp(h);
         h.frames(20); // the typed fields' cursors are on at frame 20 for the name, off for the add text
         h.save_png(out / (std::string(s.file) + ".png"));

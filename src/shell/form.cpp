@@ -68,8 +68,7 @@ void TForm1::FormCreate() {
     menu.SelectedItem = 7;
     menu.MenuReturnItem = 7;
 
-    // The menu's click sound sits well under the game's effects.
-    if (TWaveCollectionItem* beep = DXWaveList1.Items.FindOrNull("Beep")) beep->SetVolume(-800);
+    TuneSounds();
 
     BuildMainMenu();
 }

@@ -204,6 +204,7 @@ class TForm1 : public SeaContext {
   private:
     // Hook points the later subsystems fill (frame.cpp, form_menus.cpp).
     void LoadPackages();
+    void TuneSounds();
     void CreateMenuBackground();
     void RunSpriteEngine(uint8_t moveCount);
     void DrawSceneTexts(Canvas& canvas);

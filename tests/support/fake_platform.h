@@ -38,7 +38,7 @@ class FakeDisplay final : public Display {
 
     bool CanDraw() const override { return canDraw; }
     SDL_Surface* Back() override { return back_; }
-    Canvas& BackCanvas() override { return textCanvas ? *textCanvas : canvas; }
+    Canvas& BackCanvas() override { return canvas; }
     void Flip() override { ++flips; }
     void SetFullScreen(bool full) override;
     bool IsFullScreen() const override { return fullScreen; }
@@ -61,8 +61,6 @@ class FakeDisplay final : public Display {
     std::vector<int> waits;
     std::deque<WindowEvent> queue;
     RecordingCanvas canvas;
-    // A test that reads text back from pixels puts a real canvas here.
-    Canvas* textCanvas = nullptr;
     // Runs whenever the loop waits: a test's way to act while the loop runs.
     std::function<void(FakeDisplay&)> onWait;
 
@@ -116,7 +114,9 @@ class RecordingShell final : public Shell {
     struct Box {
         std::string text, caption;
     };
-    explicit RecordingShell(FakeDisplay* display = nullptr) : display_(display) {}
+    RecordingShell() = default;
+    // `post` puts a window event on the game's own queue (for PostKeyUp).
+    explicit RecordingShell(std::function<void(const WindowEvent&)> post) : post_(std::move(post)) {}
 
     void MessageBox(std::string_view text, std::string_view caption) override {
         boxes.push_back({std::string(text), std::string(caption)});
@@ -146,7 +146,7 @@ class RecordingShell final : public Shell {
     bool capsLock = false;
 
   private:
-    FakeDisplay* display_;
+    std::function<void(const WindowEvent&)> post_;
 };
 
 // The whole fake machine, with handles on each piece for the test to drive.

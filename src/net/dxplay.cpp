@@ -23,10 +23,18 @@ constexpr int kStrangerGraceMs = 5000;
 constexpr int kLeaveWaitMs = 200;
 constexpr int kListingMs = 400;
 constexpr int kListingRepeatMs = 120;
-// A dead link is noticed when a reliable packet goes unanswered this long.
-// Pings go out every 500 ms when idle, so a cut link is known within ~4 s.
-constexpr uint32_t kTimeoutMinimumMs = 2000;
-constexpr uint32_t kTimeoutMaximumMs = 3500;
+// Every member beats to every other a few times a second, unreliably, on a
+// channel of its own. A link that stays silent this long is dead: at 10 %
+// loss, sixteen beats in a row going astray does not happen, while ENet's own
+// resend timer, which doubles on each try, could give up on a short run of
+// bad luck. ENet's timeout stays as a backstop behind ours.
+constexpr int kBeatMs = 250;
+constexpr int kSilenceMs = 4000;
+constexpr uint32_t kTimeoutMinimumMs = 6000;
+constexpr uint32_t kTimeoutMaximumMs = 12000;
+constexpr uint8_t kDataChannel = 0;
+constexpr uint8_t kBeatChannel = 1;
+constexpr std::size_t kChannels = 2;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -43,18 +51,18 @@ void SetTimeouts(ENetPeer* peer) {
 
 void Send(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+    if (packet && enet_peer_send(peer, kDataChannel, packet) < 0) enet_packet_destroy(packet);
 }
 
 ENetHost* CreateHost(uint16_t preferredPort) {
     ENetAddress address{ENET_HOST_ANY, preferredPort};
     const std::size_t peers = kMaxSessionPlayers + 16; // room for knocks that are turned away
-    ENetHost* host = enet_host_create(&address, peers, 1, 0, 0);
+    ENetHost* host = enet_host_create(&address, peers, kChannels, 0, 0);
     if (!host) {
         // A second copy on the same machine: any free port will do, the
         // others learn it from the join and the discovery reply.
         address.port = 0;
-        host = enet_host_create(&address, peers, 1, 0, 0);
+        host = enet_host_create(&address, peers, kChannels, 0, 0);
     }
     if (host) {
         host->checksum = enet_crc32;
@@ -92,6 +100,7 @@ struct TCustomDXPlay::Net {
         uint16_t listenPort = 0;
         ENetPeer* peer = nullptr;
         bool linked = false; // joined and greeted (only false while joining)
+        int64_t lastHeard = 0;
     };
 
     bool connected = false;
@@ -107,6 +116,7 @@ struct TCustomDXPlay::Net {
     std::vector<std::pair<ENetPeer*, int64_t>> strangers; // linked, not yet introduced
     std::deque<RawEvent> deferred;                        // arrived while a join was under way
     uint64_t generation = 0;                              // moves on every close: stale loops stop
+    int64_t nextBeat = 0;
     bool inPoll = false;
     std::mt19937_64 rng{std::random_device{}()};
     std::vector<TDXPlayProvider> providers{{kTcpIpProviderName, kTcpIpProviderGuid}};
@@ -310,7 +320,7 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
     };
 
     ENetAddress address{row.HostIpv4, row.HostPort};
-    ENetPeer* hostPeer = enet_host_connect(n.host, &address, 1, kLinkMagic);
+    ENetPeer* hostPeer = enet_host_connect(n.host, &address, kChannels, kLinkMagic);
     if (!hostPeer) fail();
     SetTimeouts(hostPeer);
     const uint32_t localId = NewPlayerId();
@@ -329,7 +339,7 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
         if (e.type == ENET_EVENT_TYPE_CONNECT) {
             Send(hostPeer, EncodeJoin({n.app, row.Instance, localId, n.ListenPort(), name}));
             enet_host_flush(n.host);
-        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE && !ParseBeat(e.bytes)) {
             welcome = ParseWelcome(e.bytes);
             refused = !welcome;
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -357,7 +367,7 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
             // A player on the host's own machine is known to the host by a
             // loopback address, which means the host's address to us.
             ENetAddress a{IsLoopback(m.ipv4) && !IsLoopback(row.HostIpv4) ? row.HostIpv4 : m.ipv4, m.port};
-            member.peer = enet_host_connect(n.host, &a, 1, kLinkMagic);
+            member.peer = enet_host_connect(n.host, &a, kChannels, kLinkMagic);
             if (!member.peer) continue;
             SetTimeouts(member.peer);
         }
@@ -421,6 +431,8 @@ void TCustomDXPlay::StartSession(const std::string& sessionName, const std::stri
     players_.items_.clear();
     players_.items_.push_back({localId, Cut(playerName, kMaxPlayerNameBytes), false});
     players_.items_.insert(players_.items_.end(), remote.begin(), remote.end());
+    for (Net::Member& m : net_->members)
+        m.lastHeard = NowMs();
     UpdateHost();
     try {
         openEventRaised_ = true;
@@ -496,7 +508,7 @@ void TCustomDXPlay::SendData(uint32_t target, const void* data, std::size_t size
     ENetPacket* packet = enet_packet_create(wire.data(), wire.size(), ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return;
     for (Net::Member& m : n.members)
-        if (m.peer && (target == 0 || target == m.id)) enet_peer_send(m.peer, 0, packet);
+        if (m.peer && (target == 0 || target == m.id)) enet_peer_send(m.peer, kDataChannel, packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
     enet_host_flush(n.host);
 }
@@ -519,8 +531,30 @@ void TCustomDXPlay::Poll() {
     while (generation == n.generation && n.Service(e, 0))
         HandleEvent(e);
     if (generation != n.generation) return;
-    if (isHost_) AnswerDiscovery();
     const int64_t now = NowMs();
+    if (now >= n.nextBeat) {
+        n.nextBeat = now + kBeatMs;
+        const auto beat = EncodeBeat();
+        for (Net::Member& m : n.members) {
+            ENetPacket* packet = enet_packet_create(beat.data(), beat.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+            if (packet && enet_peer_send(m.peer, kBeatChannel, packet) < 0) enet_packet_destroy(packet);
+        }
+        enet_host_flush(n.host);
+    }
+    for (std::size_t i = 0; i < n.members.size();) {
+        if (now - n.members[i].lastHeard <= kSilenceMs) {
+            ++i;
+            continue;
+        }
+        // Tell it so, in case it can still hear, and forget it as one gone dead.
+        RawEvent e{ENET_EVENT_TYPE_DISCONNECT, n.members[i].peer, 0, {}};
+        enet_peer_disconnect_now(e.peer, 0);
+        n.ForgetPeer(e.peer);
+        RemovePeer(e);
+        if (generation != n.generation) return;
+        i = 0;
+    }
+    if (isHost_) AnswerDiscovery();
     for (auto& [peer, since] : n.strangers)
         if (now - since > kStrangerGraceMs) enet_peer_reset(peer);
     std::erase_if(n.strangers, [&](auto& s) { return now - s.second > kStrangerGraceMs; });
@@ -540,6 +574,8 @@ void TCustomDXPlay::HandleEvent(RawEvent& e) {
         return;
     case ENET_EVENT_TYPE_RECEIVE: {
         if (Net::Member* m = n.ByPeer(e.peer)) {
+            m->lastHeard = NowMs();
+            if (ParseBeat(e.bytes)) return;
             const auto payload = ParseData(e.bytes);
             const int index = players_.IndexOf(m->id);
             if (!payload || index < 0) return;
@@ -600,7 +636,7 @@ void TCustomDXPlay::HandleJoin(RawEvent& e) {
     }
     Send(e.peer, EncodeWelcome(welcome));
     enet_host_flush(n.host);
-    n.members.push_back({join->id, welcome.seq, join->listenPort, e.peer, true});
+    n.members.push_back({join->id, welcome.seq, join->listenPort, e.peer, true, NowMs()});
     players_.items_.push_back({join->id, join->name, true});
     RaiseAdd(players_.items_.back());
 }
@@ -616,7 +652,7 @@ void TCustomDXPlay::HandleHello(RawEvent& e) {
     }
     Send(e.peer, EncodeHelloAck());
     enet_host_flush(n.host);
-    n.members.push_back({hello->id, hello->seq, hello->listenPort, e.peer, true});
+    n.members.push_back({hello->id, hello->seq, hello->listenPort, e.peer, true, NowMs()});
     n.nextSeq = std::max(n.nextSeq, hello->seq + 1);
     players_.items_.push_back({hello->id, hello->name, true});
     RaiseAdd(players_.items_.back());

@@ -222,6 +222,10 @@ std::vector<uint8_t> EncodeHelloAck() {
     return Typed(SessionMsg::HelloAck).Take();
 }
 
+std::vector<uint8_t> EncodeBeat() {
+    return Typed(SessionMsg::Beat).Take();
+}
+
 std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload) {
     Writer w = Typed(SessionMsg::Data);
     w.Bytes(payload.data(), payload.size());
@@ -231,7 +235,7 @@ std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload) {
 std::optional<SessionMsg> PeekSessionMsg(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
     const uint8_t t = bytes[0];
-    if (t < uint8_t(SessionMsg::Join) || t > uint8_t(SessionMsg::Data)) return std::nullopt;
+    if (t < uint8_t(SessionMsg::Join) || t > uint8_t(SessionMsg::Beat)) return std::nullopt;
     return SessionMsg(t);
 }
 
@@ -296,6 +300,10 @@ std::optional<HelloMsg> ParseHello(std::span<const uint8_t> bytes) {
 
 bool ParseHelloAck(std::span<const uint8_t> bytes) {
     return bytes.size() == 1 && bytes[0] == uint8_t(SessionMsg::HelloAck);
+}
+
+bool ParseBeat(std::span<const uint8_t> bytes) {
+    return bytes.size() == 1 && bytes[0] == uint8_t(SessionMsg::Beat);
 }
 
 std::optional<std::span<const uint8_t>> ParseData(std::span<const uint8_t> bytes) {

@@ -57,6 +57,7 @@ enum class SessionMsg : uint8_t {
     Hello = 4,   // joiner -> every other member: I am in, by the host's leave
     HelloAck = 5,
     Data = 6, // game bytes
+    Beat = 7, // "still here", sent unreliably several times a second
 };
 
 enum class RefuseReason : uint8_t { WrongSession = 1, Full = 2, DuplicateId = 3, NotHost = 4 };
@@ -97,6 +98,7 @@ std::vector<uint8_t> EncodeWelcome(const WelcomeMsg& msg);
 std::vector<uint8_t> EncodeRefuse(RefuseReason reason);
 std::vector<uint8_t> EncodeHello(const HelloMsg& msg);
 std::vector<uint8_t> EncodeHelloAck();
+std::vector<uint8_t> EncodeBeat();
 std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload);
 
 // The type byte of a session message, or nullopt for an empty or unknown one.
@@ -106,6 +108,7 @@ std::optional<WelcomeMsg> ParseWelcome(std::span<const uint8_t> bytes);
 std::optional<RefuseReason> ParseRefuse(std::span<const uint8_t> bytes);
 std::optional<HelloMsg> ParseHello(std::span<const uint8_t> bytes);
 bool ParseHelloAck(std::span<const uint8_t> bytes);
+bool ParseBeat(std::span<const uint8_t> bytes);
 // The payload of a data message (4 .. kMaxDataBytes bytes), or nullopt.
 std::optional<std::span<const uint8_t>> ParseData(std::span<const uint8_t> bytes);
 

@@ -21,10 +21,7 @@ using ::testing::ElementsAre;
 uint16_t FreeUdpPort() {
     UdpSocket s;
     if (!s.Open(0, false)) return 0;
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    getsockname(s.Fd(), reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
+    return s.LocalPort();
 }
 
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);

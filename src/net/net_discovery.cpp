@@ -90,6 +90,13 @@ void UdpSocket::Close() {
     fd_ = -1;
 }
 
+uint16_t UdpSocket::LocalPort() const {
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) return 0;
+    return ntohs(a.sin_port);
+}
+
 bool UdpSocket::SendTo(uint32_t ipv4, uint16_t port, std::span<const uint8_t> bytes) {
     if (fd_ < 0) return false;
     const sockaddr_in a = MakeAddress(ipv4, port);

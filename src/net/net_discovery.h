@@ -40,6 +40,7 @@ class UdpSocket {
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    uint16_t LocalPort() const;
 
     bool SendTo(uint32_t ipv4, uint16_t port, std::span<const uint8_t> bytes);
     // One datagram if one waits (never blocks); its source in `fromIpv4`/`fromPort`.

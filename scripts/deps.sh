@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-comfortaa fonts-lobster
   xvfb xdotool x11-utils openmpt123 imagemagick iproute2 iputils-ping iptables
+  chromium
 )
 
 missing=()

@@ -25,7 +25,8 @@ TEST(Cp1251, BrokenUtf8BecomesQuestionMarks) {
 TEST(Cp1251, CaseFoldingCoversCyrillicAndLatin) {
     struct Case {
         uint8_t upper, lower;
-    } cases[] = {{'A', 'a'}, {'Z', 'z'}, {0xC0, 0xE0}, {0xDF, 0xFF}, {0xA8, 0xB8}, {0xB2, 0xB3}, {0xAF, 0xBF}};
+    } cases[] = {{'A', 'a'},   {'Z', 'z'},   {0xC0, 0xE0}, {0xDF, 0xFF},
+                 {0xA8, 0xB8}, {0xB2, 0xB3}, {0xAF, 0xBF}};
     for (auto c : cases) {
         EXPECT_EQ(Cp1251Lower(c.upper), c.lower) << int(c.upper);
         EXPECT_EQ(Cp1251Upper(c.lower), c.upper) << int(c.lower);

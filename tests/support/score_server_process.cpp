@@ -1,0 +1,134 @@
+#include "support/score_server_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vv::test {
+
+namespace {
+
+// Forks and execs the server; the child dies with the test process, so a
+// failed test never leaves a server behind.
+int Spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
+    std::vector<std::string> argv{ScoreServerBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (auto& a : argv)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(stdoutFd, 1);
+        dup2(stderrFd, 2);
+        execv(cargs[0], cargs.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitExit(int pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+std::string ScoreServerBinary() {
+    return std::string(VV_TOOLS_DIR) + "/vodovorot-scores";
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vv-scores-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+ScoreServerProcess::ScoreServerProcess(std::vector<std::string> extraArgs, std::string dbPath)
+    : dbPath_(dbPath.empty() ? dir_.Path() + "/scores.db" : std::move(dbPath)),
+      logPath_(dir_.Path() + "/log") {
+    if (access(ScoreServerBinary().c_str(), X_OK) != 0)
+        throw std::runtime_error("build the vodovorot-scores tool first: " + ScoreServerBinary());
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const int logFd = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db", dbPath_};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    pid_ = Spawn(args, pipeFds[1], logFd);
+    close(pipeFds[1]);
+    close(logFd);
+
+    // The first line says where it listens: "listening on 127.0.0.1:PORT".
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c[256];
+        const ssize_t n = read(pipeFds[0], c, sizeof c);
+        if (n <= 0) break;
+        line.append(c, size_t(n));
+    }
+    close(pipeFds[0]);
+    const std::size_t colon = line.rfind(':');
+    if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
+        Stop();
+        throw std::runtime_error("score server did not start: " + line + Log());
+    }
+    port_ = std::atoi(line.c_str() + colon + 1);
+}
+
+ScoreServerProcess::~ScoreServerProcess() {
+    Stop();
+}
+
+int ScoreServerProcess::Stop() {
+    if (pid_ < 0) return -1;
+    kill(pid_, SIGTERM);
+    const int status = WaitExit(pid_);
+    pid_ = -1;
+    return status;
+}
+
+std::string ScoreServerProcess::Log() const {
+    std::ifstream in(logPath_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int RunScoreServer(const std::vector<std::string>& args, std::string& output) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/out";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int pid = Spawn(args, fd, fd);
+    close(fd);
+    const int status = WaitExit(pid);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    output = s.str();
+    return status;
+}
+
+} // namespace vv::test

@@ -1,0 +1,129 @@
+// vodovorot-scores: the online score table the game submits its results to.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "score_server.h"
+#include "store/score_submitter.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: vodovorot-scores [options]
+
+The online score table of the game: answers the version check, takes score
+submissions and shows the table of best results at
+  http://ADDR:PORT/cgi/version.pl?prg=Finnaro&show&type=0
+
+Options:
+  --listen ADDR:PORT  address to listen on (default 127.0.0.1:8631; port 0 picks a free one)
+  --db PATH           SQLite file of results, created on first start (default scores.db)
+  --key L             key letter submissions must carry, one capital letter (default %KEY%)
+  --top N             rows on the table page, 1 to 10000 (default 100)
+  --help              this text
+
+On start it prints "listening on ADDR:PORT" on standard output; every request
+is logged as one line on standard error. SIGINT or SIGTERM stop it.
+)";
+
+std::string Usage() {
+    const std::string_view text = kUsage;
+    const std::size_t at = text.find("%KEY%");
+    std::string out(text.substr(0, at));
+    out += vv::DefaultScoreKey();
+    out += text.substr(at + 5);
+    return out;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "vodovorot-scores: " << message << "\nTry --help.\n";
+    return 2;
+}
+
+bool ParseListen(std::string spec, std::string& host, int& port) {
+    const std::size_t colon = spec.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = spec.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const std::string digits = spec.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(digits);
+    return port <= 65535;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vv::ScoreServerOptions options;
+    options.key = vv::DefaultScoreKey();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << Usage();
+            return 0;
+        } else if (arg == "--listen") {
+            if (!value(v) || !ParseListen(v, options.host, options.port))
+                return Fail("--listen wants ADDR:PORT");
+        } else if (arg == "--db") {
+            if (!value(v) || v.empty()) return Fail("--db wants a file path");
+            options.dbPath = v;
+        } else if (arg == "--key") {
+            if (!value(v) || v.size() != 1 || v[0] < 'A' || v[0] > 'Z')
+                return Fail("--key wants one capital letter");
+            options.key = v[0];
+        } else if (arg == "--top") {
+            if (!value(v) || v.empty() || v.size() > 5 ||
+                v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1 ||
+                std::stoi(v) > 10000)
+                return Fail("--top wants a number from 1 to 10000");
+            options.top = std::stoi(v);
+        } else {
+            return Fail("unknown option " + arg);
+        }
+    }
+
+    // Stop signals are taken by one thread only, so shutdown runs outside any signal handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        vv::ScoreServer server(options, std::cerr);
+        const int port = server.Bind();
+        if (port < 0) {
+            std::cerr << "vodovorot-scores: cannot listen on " << options.host << ':' << options.port << '\n';
+            return 1;
+        }
+        std::cout << "listening on " << options.host << ':' << port << std::endl;
+        std::thread stopper([&server, stopSignals] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            server.Stop();
+        });
+        const bool ok = server.Run();
+        // Run may also end on its own (a failed accept); wake the stopper so it can be joined.
+        if (stopper.joinable()) {
+            pthread_kill(stopper.native_handle(), SIGTERM);
+            stopper.join();
+        }
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "vodovorot-scores: " << e.what() << '\n';
+        return 1;
+    }
+}

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vv::PeekSessionMsg(bytes);
     vv::ParseRefuse(bytes);
     vv::ParseHelloAck(bytes);
+    vv::ParseBeat(bytes);
     vv::ParseData(bytes);
     if (auto join = vv::ParseJoin(bytes)) {
         auto again = vv::ParseJoin(vv::EncodeJoin(*join));

@@ -131,6 +131,8 @@ TEST(SessionPackets, RoundTrips) {
 
     EXPECT_EQ(ParseRefuse(EncodeRefuse(RefuseReason::Full)), RefuseReason::Full);
     EXPECT_TRUE(ParseHelloAck(EncodeHelloAck()));
+    EXPECT_TRUE(ParseBeat(EncodeBeat()));
+    EXPECT_FALSE(ParseHelloAck(EncodeBeat()));
     const uint8_t payload[] = {1, 2, 3, 4, 5};
     const auto wire = EncodeData(payload);
     const auto data = ParseData(wire); // a view into `wire`
@@ -173,7 +175,8 @@ TEST(SessionPackets, MalformedMessagesAreRejected) {
     EXPECT_FALSE(ParseData(EncodeHelloAck()));
     EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{}));
     EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{0}));
-    EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{7}));
+    EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{8}));
+    EXPECT_FALSE(ParseBeat(std::vector<uint8_t>{7, 0}));
     EXPECT_FALSE(ParseHelloAck(std::vector<uint8_t>{5, 0}));
 }
 
@@ -194,6 +197,7 @@ TEST(NetFuzzSeeds, ParsersSurviveSeedsAndTheirMutations) {
         EncodeHello({G(5), 9, 4, 1234, "Carol"}),
         EncodeRefuse(RefuseReason::NotHost),
         EncodeHelloAck(),
+        EncodeBeat(),
         EncodeData(std::vector<uint8_t>{1, 2, 3, 4}),
     };
     for (const auto& seed : seeds) {

@@ -100,18 +100,25 @@ wait_for "$WORK/bob.log" '^ADD [0-9]+ Carol$' 5 || fail "Bob did not see Carol"
 grep -q '^HOST$' "$WORK/bob.log" "$WORK/carol.log" && fail "a joiner thinks it is host"
 
 # ---------------------------------------------------------------- a bad line
-impair=""
+HUB=""
+impair="netem: 50 ms delay, 10 % loss on every player's way out"
 for p in a b c; do
-    if ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 50ms loss 10% 2>/dev/null; then
-        impair="netem: 50 ms delay, 10 % loss"
-    elif command -v iptables >/dev/null &&
-        ip netns exec "$ID$p" iptables -A INPUT -i eth0 -m statistic --mode random --probability 0.1 -j DROP; then
-        impair="iptables: 10 % loss (this kernel has no netem, so no added delay)"
-    else
-        fail "cannot make the line lossy (neither netem nor iptables)"
-    fi
+    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 50ms loss 10% 2>/dev/null || impair=""
 done
-echo "line: $impair"
+if [ -z "$impair" ]; then
+    # No netem in this kernel: the players' ports leave the bridge for a hub of
+    # our own that holds every frame 50 ms and loses one copy in ten.
+    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
+    for p in a b c d; do ip -n "$SWITCH" link set "port$p" nomaster; done
+    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" 50 10 porta portb portc portd \
+        >"$WORK/hub.log" 2>&1 &
+    HUB=$!
+    PIDS+=("$HUB")
+    wait_for "$WORK/hub.log" '^hub up$' 5 || fail "the lossy hub did not start"
+    impair="lossy hub: 50 ms delay, 10 % loss per frame (this kernel has no netem)"
+fi
+rtt=$(ip netns exec "${ID}b" ping -c 4 -i 0.2 -q 10.77.0.1 2>/dev/null | tail -n 1)
+echo "line: $impair; ping: $rtt"
 
 for i in $(seq -w 1 60); do say bob "bob-$i"; done
 for i in $(seq -w 1 30); do say alice "alice-$i"; done
@@ -127,10 +134,12 @@ for who in bob carol; do
 done
 grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
 
-for p in a b c; do
-    ip netns exec "$ID$p" tc qdisc del dev eth0 root 2>/dev/null
-    ip netns exec "$ID$p" iptables -F INPUT 2>/dev/null
-done
+for p in a b c; do ip netns exec "$ID$p" tc qdisc del dev eth0 root 2>/dev/null; done
+if [ -n "$HUB" ]; then
+    kill "$HUB"
+    wait "$HUB" 2>/dev/null
+    for p in a b c d; do ip -n "$SWITCH" link set "port$p" master br0; done
+fi
 
 # ---------------------------------------------------------------- the host dies
 kill -9 "$PID_alice"

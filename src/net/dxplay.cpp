@@ -383,7 +383,7 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
     // Then everyone else, all at once: each greets us back before we count it in.
     const HelloMsg hello{n.instance, localId, n.localSeq, n.ListenPort(), name};
     auto pending = [&] {
-        return std::any_of(n.members.begin(), n.members.end(), [](auto& m) { return !m.linked; });
+        return std::any_of(n.members.begin(), n.members.end(), [](auto& m) { return !m.linked && m.peer; });
     };
     for (const int64_t until = NowMs() + kConnectWaitMs; pending() && NowMs() < until;) {
         if (!n.Service(e, 10)) continue;

@@ -176,7 +176,9 @@ rc=$?
 
 # ---------------------------------------------------------------- end of input closes
 say dave "bye"
+say dave "$(printf 'tab\there\\\001')"
 wait_for "$WORK/bob.log" '^MSG Dave: bye $' 5 || fail "short line was not padded to four bytes"
+wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 5 || fail "unprintable bytes were not shown as \\xNN"
 end_input dave
 end_input bob
 for who in bob dave; do

@@ -3,6 +3,7 @@
 
 #include <enet/enet.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -256,6 +257,48 @@ TEST_F(DXPlayTest, JoinersSeeEveryoneWithThemselvesFirst) {
     for (Peer* p : {&a, &b, &c})
         for (Peer* q : {&a, &b, &c})
             EXPECT_GE(q->play.Players().IndexOf(p->play.LocalPlayer()->Id), 0);
+}
+
+// Two players joining at the same moment still end up linked to each other.
+TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
+    Peer& a = Add();
+    a.Host("GAME", "Alice");
+    Peer& b = Add();
+    Peer& c = Add();
+    for (Peer* p : {&b, &c})
+        JoinWhilePolling(*p, [&] { p->List(); });
+    std::atomic<bool> hostDone{false}, carolDone{false};
+    std::string carolError;
+    std::thread host([&] {
+        while (!hostDone) {
+            a.play.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread second([&] {
+        carolError = ErrorOf([&] { c.play.JoinSession(0, "Carol"); });
+        carolDone = true;
+    });
+    b.play.JoinSession(0, "Bob");
+    while (!carolDone) { // Bob answers Carol's greeting if she has heard of him
+        b.play.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    second.join();
+    hostDone = true;
+    host.join();
+    EXPECT_EQ(carolError, "(no error)");
+    ASSERT_TRUE(PollUntil([&] {
+        return a.play.Players().Count() == 3 && b.play.Players().Count() == 3 &&
+               c.play.Players().Count() == 3;
+    }));
+    EXPECT_EQ(b.Names()[1], "Alice");
+    EXPECT_EQ(c.Names()[1], "Alice");
+    b.Send("from bob");
+    c.Send("from carol");
+    ASSERT_TRUE(PollUntil([&] { return b.messages.size() == 1 && c.messages.size() == 1; }));
+    EXPECT_THAT(b.messages, ElementsAre("Carol: from carol"));
+    EXPECT_THAT(c.messages, ElementsAre("Bob: from bob"));
 }
 
 TEST_F(DXPlayTest, MessagesArriveCompleteAndInOrderToAllOrToOne) {

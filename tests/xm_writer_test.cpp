@@ -269,6 +269,12 @@ TEST(XmWriter, RejectsModulesItCannotWrite) {
     }
 }
 
+TEST(XmWriter, TuneRejectsMeaninglessRecordings) {
+    Sample s;
+    for (auto [rate, pitch] : {std::pair{0.0, 440.0}, {44100.0, 0.0}, {-1.0, 440.0}, {44100.0, std::nan("")}})
+        EXPECT_THROW(s.Tune(rate, pitch), std::invalid_argument) << rate << " " << pitch;
+}
+
 TEST(XmWriter, NoteNames) {
     EXPECT_EQ(NoteNumber("C-0"), 1);
     EXPECT_EQ(NoteNumber("C-4"), kMiddleC);

@@ -234,6 +234,8 @@ uint8_t NoteNumber(const char* name) {
 }
 
 void Sample::Tune(double sampleRate, double pitchHz) {
+    if (!(sampleRate > 0) || !(pitchHz > 0))
+        throw std::invalid_argument("XM sample: rate and pitch must be positive");
     // C-4 with no transposition plays the sample at 8363 Hz; middle C is 261.6256 Hz.
     const double semitones = 12.0 * std::log2(sampleRate * 261.6255653 / (pitchHz * 8363.0));
     int rel = int(std::lround(semitones));

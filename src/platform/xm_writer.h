@@ -78,7 +78,8 @@ struct Sample {
 
     // Sets relativeNote and finetune so that a tone of `pitchHz` recorded at
     // `sampleRate` sounds at its true pitch when the pattern plays its note
-    // (so "A-4" of a 440 Hz recording gives 440 Hz).
+    // (so "A-4" of a 440 Hz recording gives 440 Hz). Throws std::invalid_argument
+    // unless both are positive.
     void Tune(double sampleRate, double pitchHz);
 };
 

@@ -128,6 +128,9 @@ Picture DecodeDib(std::span<const uint8_t> dib, const DibOptions& options) {
     if (options.pixelOffset) in.Seek(*options.pixelOffset);
 
     const int w = int(width), h = int(height);
+    const size_t stride = (size_t(w) * bitCount + 31) / 32 * 4;
+    // Uncompressed rows must all be there before anything is allocated.
+    if (compression != kBiRle8 && compression != kBiRle4 && in.Left() / stride < size_t(h)) Invalid();
     pic.width = w;
     pic.height = h;
     pic.pixels.assign(size_t(w) * size_t(h), 0);
@@ -169,8 +172,6 @@ Picture DecodeDib(std::span<const uint8_t> dib, const DibOptions& options) {
         return pic;
     }
 
-    const size_t stride = (size_t(w) * bitCount + 31) / 32 * 4;
-    if (in.Left() / stride < size_t(h)) Invalid();
     const Channel r(masks[0]), g(masks[1]), b(masks[2]);
     const bool plain32 = bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
     for (int y = 0; y < h; ++y) {

@@ -21,7 +21,7 @@ struct Picture {
 
 // Pictures larger than this are refused as damaged data rather than allocated.
 inline constexpr int kMaxPictureSide = 16384;
-inline constexpr int64_t kMaxPicturePixels = int64_t(8192) * 8192;
+inline constexpr int64_t kMaxPicturePixels = int64_t(4096) * 4096;
 
 // Windows colour (0x00BBGGRR) to our pixel (0x00RRGGBB) and back.
 inline uint32_t ColorRefToPixel(uint32_t bgr) {

@@ -65,6 +65,8 @@ void TPictureCollectionItem::Build(uint32_t pixelFormat) {
             if (!s.surface)
                 throw EListError(std::string("Picture surface cannot be made: ") + SDL_GetError());
         }
+        // Converted surfaces with an alpha channel start out blending; our
+        // pictures are opaque, so copy them straight.
         SDL_SetSurfaceBlendMode(s.surface.get(), SDL_BLENDMODE_NONE);
         ApplyKey(s);
         surfaces_.push_back(std::move(s));
@@ -86,54 +88,108 @@ SDL_Surface* TPictureCollectionItem::PatternSurface(int pattern, SDL_Rect& sourc
     return surfaces_[size_t(patterns_[size_t(pattern)].surface)].surface.get();
 }
 
-SDL_Surface* TPictureCollectionItem::Prepare(int pattern, bool blend, int alpha, SDL_Rect& source) {
+namespace {
+
+// Nearest-neighbour scaled copy between two 32-bit surfaces of one format,
+// with the colour key left out and an optional blend. SDL's own scaled blit
+// clips by shrinking the source rectangle in whole pixels, which loses or
+// shifts rows of a picture stretched across the surface's edge; here every
+// destination pixel is mapped from the unclipped rectangle.
+void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to, bool keyed,
+                uint32_t key, int alpha) {
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&to, &dst->clip_rect, &clip)) return;
+    const uint32_t colourMask = src->format->Rmask | src->format->Gmask | src->format->Bmask;
+    key &= colourMask;
+    const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
+    if (lockSrc) SDL_LockSurface(src);
+    if (lockDst) SDL_LockSurface(dst);
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(clip.w));
+    for (int i = 0; i < clip.w; ++i)
+        columns[size_t(i)] = from.x + int(int64_t(clip.x + i - to.x) * from.w / to.w);
+    const uint32_t a = uint32_t(alpha), na = 255 - a;
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        const int sy = from.y + int(int64_t(y - to.y) * from.h / to.h);
+        const auto* srow =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+        auto* drow =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + clip.x;
+        for (int i = 0; i < clip.w; ++i) {
+            const uint32_t p = srow[columns[size_t(i)]];
+            if (keyed && (p & colourMask) == key) continue;
+            if (alpha >= 255) {
+                drow[i] = p;
+                continue;
+            }
+            const uint32_t d = drow[i];
+            uint32_t out = d & 0xFF000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t sc = p >> shift & 0xFF, dc = d >> shift & 0xFF;
+                out |= ((sc * a + dc * na + 127) / 255) << shift;
+            }
+            drow[i] = out;
+        }
+    }
+    if (lockDst) SDL_UnlockSurface(dst);
+    if (lockSrc) SDL_UnlockSurface(src);
+}
+
+bool CanScaleDirectly(const SDL_Surface* src, const SDL_Surface* dst) {
+    return src->format->format == dst->format->format && src->format->BytesPerPixel == 4 &&
+           (src->format->Amask == 0 || src->format->Amask == 0xFF000000);
+}
+
+} // namespace
+
+SDL_Surface* TPictureCollectionItem::Prepare(int pattern, SDL_Rect& source) {
     if (!initialized_ || pattern < 0 || pattern >= int(patterns_.size())) return nullptr;
     const Pattern& p = patterns_[size_t(pattern)];
     source = p.rect;
     Surface& s = surfaces_[size_t(p.surface)];
     if (s.keyed != Transparent) ApplyKey(s);
-    // SDL re-plans a surface's blits whenever its blend mode changes, so the
-    // mode is only touched when a draw needs another one.
-    if (blend != s.blending) {
-        SDL_SetSurfaceBlendMode(s.surface.get(), blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        s.blending = blend;
-    }
-    if (blend) SDL_SetSurfaceAlphaMod(s.surface.get(), uint8_t(alpha));
     return s.surface.get();
+}
+
+void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& source, SDL_Surface* dest,
+                                  const SDL_Rect& to, int alpha) {
+    if (alpha >= 255 && to.w == source.w && to.h == source.h) {
+        SDL_Rect at = to; // SDL writes the clipped rectangle back
+        SDL_BlitSurface(src, &source, dest, &at);
+        return;
+    }
+    if (CanScaleDirectly(src, dest)) {
+        uint32_t key = 0;
+        const bool keyed = SDL_GetColorKey(src, &key) == 0;
+        ScaledCopy(src, source, dest, to, keyed, key, alpha);
+        return;
+    }
+    // Surfaces of different formats: SDL converts as it copies.
+    SDL_SetSurfaceBlendMode(src, alpha < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceAlphaMod(src, uint8_t(alpha));
+    SDL_Rect from = source, at = to;
+    SDL_BlitScaled(src, &from, dest, &at);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceAlphaMod(src, 255);
 }
 
 void TPictureCollectionItem::Draw(SDL_Surface* dest, int x, int y, int pattern) {
     SDL_Rect source;
-    SDL_Surface* s = dest ? Prepare(pattern, false, 255, source) : nullptr;
+    SDL_Surface* s = dest ? Prepare(pattern, source) : nullptr;
     if (!s) return;
-    SDL_Rect to{x, y, source.w, source.h};
-    SDL_BlitSurface(s, &source, dest, &to);
+    Blit(s, source, dest, {x, y, source.w, source.h}, 255);
 }
 
 void TPictureCollectionItem::StretchDraw(SDL_Surface* dest, const TRect& rect, int pattern) {
-    if (rect.Width() <= 0 || rect.Height() <= 0) return;
-    SDL_Rect source;
-    SDL_Surface* s = dest ? Prepare(pattern, false, 255, source) : nullptr;
-    if (!s) return;
-    SDL_Rect to{rect.Left, rect.Top, rect.Width(), rect.Height()};
-    if (to.w == source.w && to.h == source.h)
-        SDL_BlitSurface(s, &source, dest, &to);
-    else
-        SDL_BlitScaled(s, &source, dest, &to);
+    DrawAlpha(dest, rect, pattern, 255);
 }
 
 void TPictureCollectionItem::DrawAlpha(SDL_Surface* dest, const TRect& rect, int pattern, int alpha) {
-    if (alpha <= 0) return; // wholly see-through
-    if (alpha >= 255) return StretchDraw(dest, rect, pattern);
-    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    if (alpha <= 0 || rect.Width() <= 0 || rect.Height() <= 0) return; // nothing to see
     SDL_Rect source;
-    SDL_Surface* s = dest ? Prepare(pattern, true, alpha, source) : nullptr;
+    SDL_Surface* s = dest ? Prepare(pattern, source) : nullptr;
     if (!s) return;
-    SDL_Rect to{rect.Left, rect.Top, rect.Width(), rect.Height()};
-    if (to.w == source.w && to.h == source.h)
-        SDL_BlitSurface(s, &source, dest, &to);
-    else
-        SDL_BlitScaled(s, &source, dest, &to);
+    Blit(s, source, dest, {rect.Left, rect.Top, rect.Width(), rect.Height()}, std::min(alpha, 255));
 }
 
 // ---------------------------------------------------------------- collection

@@ -75,14 +75,15 @@ class TPictureCollectionItem {
     struct Surface {
         SurfacePtr surface;
         bool keyed = false;
-        bool blending = false;
     };
     struct Pattern {
         int surface;
         SDL_Rect rect;
     };
-    // Brings the surface's key and blend state to what this draw needs.
-    SDL_Surface* Prepare(int pattern, bool blend, int alpha, SDL_Rect& source);
+    // The pattern's surface with its key brought up to date, or null.
+    SDL_Surface* Prepare(int pattern, SDL_Rect& source);
+    static void Blit(SDL_Surface* src, const SDL_Rect& source, SDL_Surface* dest, const SDL_Rect& to,
+                     int alpha);
     void ApplyKey(Surface& s);
 
     TPictureCollection* collection_;

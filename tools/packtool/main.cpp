@@ -29,6 +29,7 @@
 #include "sprites/image_files.h"
 #include "sprites/package.h"
 #include "sprites/pattern_cut.h"
+#include "sprites/picture_list.h"
 #include "sprites/wave_format.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +148,14 @@ int Pack(const std::string& manifestPath, const std::string& outPath) {
     if (!pictures.items.empty() && !sounds.items.empty())
         throw UsageError(manifestPath + ": a package holds pictures or sounds, not both");
     if (pictures.items.empty() && sounds.items.empty()) throw UsageError(manifestPath + ": no entries");
+    if (!pictures.items.empty()) {
+        // The stored colour table: the standard colours and the entries' palettes.
+        TDXImageList table;
+        for (const PictureRecord& r : pictures.items)
+            table.Items.Add().SetPicture(DecodePictureData(r.data));
+        table.MakeColorTable();
+        pictures.colorTable = table.ColorTable;
+    }
     WriteFileBytes(outPath, sounds.items.empty() ? WritePicturePackage(pictures) : WriteSoundPackage(sounds));
     return 0;
 }

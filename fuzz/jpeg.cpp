@@ -1,0 +1,20 @@
+// JPEG pictures through libjpeg.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sprites/errors.h"
+#include "sprites/image_files.h"
+
+#ifndef VV_FUZZ_ENTRY
+#define VV_FUZZ_ENTRY LLVMFuzzerTestOneInput
+#endif
+
+extern "C" int VV_FUZZ_ENTRY(const uint8_t* data, size_t size) {
+    try {
+        const vv::Picture p = vv::DecodeJpeg(std::span<const uint8_t>(data, size));
+        if (p.pixels.size() != size_t(p.width) * size_t(p.height)) __builtin_trap();
+    } catch (const vv::EPackageError&) {
+    }
+    return 0;
+}

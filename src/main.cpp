@@ -1,28 +1,42 @@
 // The main routine: creates the main window, runs its loop, then the exit launcher.
-#include <SDL.h>
-
+#include <csignal>
 #include <cstdio>
-#include <string>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <system_error>
 
-#include "platform/platform.h"
+#include "platform/native_path.h"
+#include "shell/app.h"
 
-int main(int, char**) {
-    char* base = SDL_GetBasePath();
-    const std::string folder = base ? base : "./";
-    SDL_free(base);
+int main() {
+    // A logout or shutdown ends the game the orderly way: the signals are held
+    // back here (for every thread started later too) and the main loop picks
+    // them up between frames, saves the settings and closes.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGTERM);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
+    vv::Platform platform;
     try {
-        vv::Platform platform = vv::MakeSdlPlatform(vv::PlatformOptions{}, folder);
-        for (bool running = true; running;) {
-            vv::WindowEvent event;
-            while (platform.display->PollEvent(event))
-                if (event.kind == vv::WindowEvent::Kind::CloseQuery) running = false;
-            SDL_FillRect(platform.display->Back(), nullptr, 0);
-            platform.display->Flip();
-            platform.display->WaitEvent(16);
-        }
+        vv::PlatformOptions options;
+        options.startWindowed = true;
+        platform = vv::MakeSdlPlatform(options, vv::ExecutableFolder());
     } catch (const std::exception& e) {
+        // Without a window there is nowhere to show a message box.
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+
+    vv::FormConfig config;
+    config.quitRequested = [quitSignals] {
+        const timespec now{};
+        return sigtimedwait(&quitSignals, nullptr, &now) > 0;
+    };
+    std::error_code ec;
+    const std::filesystem::path currentDir = std::filesystem::current_path(ec);
+    return vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform), config), currentDir);
 }

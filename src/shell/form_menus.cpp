@@ -1,0 +1,32 @@
+#include "platform/native_path.h"
+#include "shell/form.h"
+#include "shell/scene.h"
+
+namespace vv {
+
+// Start-up steps that belong to the asset packages, the sea background and
+// the menu screens.
+
+void TForm1::LoadPackages() {
+    DXImageList1.Items.LoadFromFile(ProgramFolder + NativePath("Data\\MData.dxg"));
+    GameImgs.Items.LoadFromFile(ProgramFolder + NativePath("Data\\GData.dxg"));
+    DXWaveList1.Items.LoadFromFile(ProgramFolder + NativePath("Sound\\GSnd.dxg"));
+}
+
+void TForm1::TuneSounds() {
+    DXWaveList1.Items.Find("Beep").SetVolume(-800);
+}
+
+void TForm1::CreateMenuBackground() {
+    // The sea background with the picture "FonMenu" is made here.
+}
+
+void TForm1::BuildMainMenu() {
+    Scene = scene::Menu;
+}
+
+void TForm1::CloseTransport() {
+    // The session transport closes its session here.
+}
+
+} // namespace vv

@@ -1,0 +1,58 @@
+#include <SDL.h>
+
+#include "shell/form.h"
+#include "shell/scene.h"
+
+namespace vv {
+
+void TForm1::DXTimer1Timer(int /*lagCount*/) {
+    // Every call is one frame and one sprite step, however late it comes: the
+    // game's speed is tied to the frame, never caught up.
+    Display& display = *platform.display;
+    if (!display.CanDraw()) return;
+
+    platform.input->Update(display.IsForeground());
+
+    SDL_Surface* back = display.Back();
+    SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 0, 0, 0));
+
+    ++FrameCounter; // wraps from 255 to 0
+
+    RunSpriteEngine(FrameCounter);
+
+    DrawSceneTexts(display.BackCanvas());
+
+    display.Flip();
+}
+
+void TForm1::RunSpriteEngine(uint8_t moveCount) {
+    // Each sprite tests its own hits in its step; nothing collides here.
+    DXSpriteEngine1.Move(moveCount);
+    DXSpriteEngine1.Dead();
+    DXSpriteEngine1.Draw();
+}
+
+void TForm1::DrawSceneTexts(Canvas& /*canvas*/) {
+    // Sprites created while spawning are first stepped in the next frame.
+    if (Scene == scene::Game) SpawnInGame();
+    // Each scene's texts (the credit line in "Menu", the HUD in "Game", ...)
+    // are written over the sprites here.
+}
+
+void TForm1::SpawnInGame() {
+    // Enemy fish, hazards and bubbles appear by chance here, with the sea world.
+}
+
+void TForm1::ShowCursorState(bool show) {
+    Shell& shell = *platform.shell;
+    int c = shell.ShowCursor(true);
+    if (show) {
+        while (c < 0)
+            c = shell.ShowCursor(true);
+    } else {
+        while (c >= 0)
+            c = shell.ShowCursor(false);
+    }
+}
+
+} // namespace vv

@@ -1,0 +1,99 @@
+#pragma once
+// A game instance made for tests: the real platform on SDL's dummy drivers,
+// but on a virtual clock, with a seeded random generator, a shell that
+// records what it is asked, and its own temp game folder (Config.cfg lives
+// there; the built game's data is linked in). Feed it window events, run
+// frames and timers, read its state and its back surface.
+//
+// Tests that must make the machine fail (a display that cannot go full
+// screen, a window in the background) ask for the fake display instead.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/form.h"
+#include "support/fake_platform.h"
+
+namespace vv::test {
+
+// Settings for a test game: the defaults, but in a window.
+Settings WindowedDefaults();
+
+class Harness {
+  public:
+    struct Options {
+        uint32_t seed = 1;
+        // Written as Config.cfg before start-up; none means a first start.
+        std::optional<Settings> settings = WindowedDefaults();
+        // Raw Config.cfg bytes, used instead of `settings` when set.
+        std::optional<std::vector<uint8_t>> configBytes;
+        // Links the built game's Data/, Sound/ and Fonts/ files into the temp folder.
+        bool linkGameData = true;
+        // Game files (as "Sound/1.xm") left out of the link.
+        std::vector<std::string> omit;
+        // Runs FormCreate in the constructor.
+        bool create = true;
+        // Every piece of the machine faked (support/fake_platform.h), so a
+        // test can make the display fail or lose the front.
+        bool fakePlatform = false;
+    };
+
+    Harness() : Harness(Options{}) {}
+    explicit Harness(Options options);
+    ~Harness();
+
+    TForm1& form() { return *form_; }
+    TForm1* operator->() { return form_.get(); }
+    Display& display() { return *form_->platform.display; }
+    Input& input() { return *form_->platform.input; }
+    Music& music() { return *form_->platform.music; }
+    RecordingShell& shell() { return *shell_; }
+    // The fake display of a harness made with `fakePlatform`; throws otherwise.
+    FakeDisplay& fake();
+    VirtualClock& clock() { return *clock_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path configPath() const { return folder_ / "Config.cfg"; }
+
+    // Window events, delivered through the window's event queue.
+    void key_down(int vk, bool shift = false, bool ctrl = false, bool alt = false);
+    void key_up(int vk, bool shift = false, bool ctrl = false, bool alt = false);
+    void text(uint8_t cp1251Char);
+    void mouse_move(int x, int y);
+    void click(int x, int y);
+    void close();
+    void send(WindowEvent event);
+
+    // Runs n frames, 16 ms of clock apart, with whatever interval timers fall due.
+    void frames(int n);
+    // Moves the clock on by `ms` in frame-sized steps, running the interval
+    // timers and frames as the main loop would.
+    void advance(uint64_t ms);
+
+    // The back surface's pixel at (x, y) as 0xRRGGBB.
+    uint32_t pixel(int x, int y);
+    // Writes the back surface as a PNG file; throws on failure.
+    void save_png(const std::filesystem::path& file);
+
+    std::vector<uint8_t> config_bytes() const;
+
+  private:
+    std::filesystem::path folder_;
+    VirtualClock* clock_ = nullptr;
+    FakeDisplay* fake_ = nullptr;
+    RecordingShell* shell_ = nullptr;
+    std::function<void(const WindowEvent&)> post_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// Writes an SDL surface as a PNG file (libpng); throws on failure.
+void SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
+
+// A fresh empty folder under the system temp directory, removed by its owner.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
+
+} // namespace vv::test

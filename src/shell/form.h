@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/dxplay.h"
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
@@ -123,7 +124,7 @@ class TForm1 : public EngineOwner {
 
     SeaState world;
     MenuState menu;
-    std::unique_ptr<SessionLink> DXPlay1;
+    std::unique_ptr<TDXPlay> DXPlay1;
     MessageOut net;
 
     FrameTicker DXTimer1;

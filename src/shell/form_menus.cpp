@@ -22,11 +22,17 @@ void TForm1::CreateMenuBackground() {
 }
 
 void TForm1::BuildMainMenu() {
+    CloseTransport();
     Scene = scene::Menu;
 }
 
 void TForm1::CloseTransport() {
-    // The session transport closes its session here.
+    if (!DXPlay1 || !DXPlay1->IsOpen()) return;
+    try {
+        DXPlay1->CloseSession();
+    } catch (...) {
+        // Leaving a session must not fail because the session did.
+    }
 }
 
 } // namespace vv

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/dxplay.h"
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
@@ -145,8 +146,10 @@ class TForm1 : public SeaContext {
     TDXImageList& GamePictures() override { return GameImgs; }
     TDXImageList& MenuPictures() override { return DXImageList1; }
     int RandomBelow(int n) override { return random.Below(n); }
-    bool SessionOpen() const override { return DXPlay1 && DXPlay1->IsOpen(); }
-    bool SessionHost() const override { return DXPlay1 && DXPlay1->IsHost(); }
+    // Read through the message link, which is the transport itself unless a
+    // test records the broadcasts in its place.
+    bool SessionOpen() const override { return net.link && net.link->IsOpen(); }
+    bool SessionHost() const override { return net.link && net.link->IsHost(); }
     std::string SessionPlayerName(int index) const override;
     void OpenQuestionDialog() override;
     int NameTextWidth(std::string_view cp1251) override;
@@ -193,7 +196,7 @@ class TForm1 : public SeaContext {
     uint32_t FinalScore = HeldScore(0);
     // The online score client (`IdHTTP1`); tests point it at their own server.
     ScoreSubmitter IdHTTP1;
-    std::unique_ptr<SessionLink> DXPlay1;
+    std::unique_ptr<TDXPlay> DXPlay1;
     MessageOut net;
 
     FrameTicker DXTimer1;

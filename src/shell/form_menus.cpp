@@ -25,13 +25,7 @@ void TForm1::CreateMenuBackground() {
 }
 
 void TForm1::BuildMainMenu() {
-    if (DXPlay1 && DXPlay1->IsOpen()) {
-        try {
-            CloseTransport();
-        } catch (...) {
-            // Back to the menu whatever state the session was in.
-        }
-    }
+    CloseTransport();
     text.EditAddText = text.EditSessionName = text.EditPlayerName = text.EditRounds = false;
     hover.HoverSessionName = hover.HoverPlayerName = hover.HoverAddText = false;
     hover.HoverYes = hover.HoverNo = false;
@@ -139,7 +133,12 @@ bool TForm1::SubmitScore() {
 }
 
 void TForm1::CloseTransport() {
-    // The session transport closes its session here.
+    if (!DXPlay1 || !DXPlay1->IsOpen()) return;
+    try {
+        DXPlay1->CloseSession();
+    } catch (...) {
+        // Leaving a session must not fail because the session did.
+    }
 }
 
 } // namespace vv

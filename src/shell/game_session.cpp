@@ -10,7 +10,7 @@ namespace vv {
 
 void TForm1::StartGame() {
     // A client follows its host into the game; it never starts one itself.
-    if (!world.SinglePlayer && !(DXPlay1 && DXPlay1->IsHost())) return;
+    if (!world.SinglePlayer && !SessionHost()) return;
 
     world.FishLimit = 10;
     world.FishSpawnChance = 50;
@@ -50,7 +50,7 @@ bool EntersTable(const Settings& settings, uint32_t heldScore) {
 } // namespace
 
 void TForm1::EndGame() {
-    const bool isHost = DXPlay1 && DXPlay1->IsHost();
+    const bool isHost = SessionHost();
     if (!world.SinglePlayer && isHost && !world.LeaveAfterRound) {
         // The host's leave ends the round for everybody; the round results follow.
         Scene = scene::Game;
@@ -93,13 +93,7 @@ void TForm1::EndGame() {
     // Multiplayer tears down every player's fish; single player has one.
     TearDownSea(*this, 0);
     StartMusic("Sound\\1.xm");
-    if (DXPlay1 && DXPlay1->IsOpen()) {
-        try {
-            CloseTransport();
-        } catch (...) {
-            // The game is over either way.
-        }
-    }
+    CloseTransport();
     BuildMainMenu();
 }
 

@@ -129,12 +129,10 @@ void SeaGame::EndPause() {
 }
 
 RecordingLink& SeaGame::Record(bool host) {
-    auto link = std::make_unique<RecordingLink>();
-    link->host = host;
-    RecordingLink& ref = *link;
-    f.DXPlay1 = std::move(link);
-    f.net.link = f.DXPlay1.get();
-    return ref;
+    recording_ = std::make_unique<RecordingLink>();
+    recording_->host = host;
+    f.net.link = recording_.get();
+    return *recording_;
 }
 
 void SeaGame::Step(int moveCount) {

@@ -52,6 +52,10 @@ class RecordingLink final : public SessionLink {
 };
 
 class SeaGame {
+    // Made before the game and gone after it: the game's message link may
+    // point here to the end.
+    std::unique_ptr<RecordingLink> recording_;
+
   public:
     // `builtArt` uses the game's own picture packages when they are built.
     explicit SeaGame(uint32_t seed = 1, bool builtArt = false);

@@ -546,6 +546,18 @@ TEST(NameEntry, SendingWithoutAServerStaysOnTheQuestion) {
     EXPECT_EQ(n.h->Settings.HighScores[0].Name, "Bob");
 }
 
+TEST(NameEntry, SendAnsweredNoByTheMouse) {
+    NameEntry n(1'000'000);
+    n.type("Mouse");
+    n.h.key_up(vk::Space); // Space confirms the name as Enter does
+    ASSERT_EQ(n.h->Scene, scene::Send);
+    n.h.click(600, 500); // beside the answers: nothing
+    EXPECT_EQ(n.h->Scene, scene::Send);
+    n.h.click(415, 325); // "no"
+    EXPECT_EQ(n.h->Scene, scene::HiScores);
+    EXPECT_EQ(DecodeSettings(n.h.config_bytes()).HighScores[0].Name, "Mouse");
+}
+
 TEST(NameEntry, TypingElsewhereStoresNothing) {
     Harness h;
     h.text('a');

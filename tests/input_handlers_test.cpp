@@ -339,6 +339,34 @@ TEST(KeySum, AddsEveryReleaseAndRestartsWithTheMenu) {
     EXPECT_EQ(h->text.KeySum, 0u);
 }
 
+TEST(LobbyFields, ReleasedKeysTypeNamesAndRoundCounts) {
+    Harness h;
+    h->Settings.NetPlayerName.Clear();
+    h->text.EditPlayerName = true;
+    h.key_up('A', true); // Shift: upper case
+    h.key_up('B');       // lower case
+    h.shell().capsLock = true;
+    h.key_up('C');       // Caps Lock: upper case
+    h.key_up('7', true); // a digit stays a digit
+    h.key_up(vk::Back);
+    h.key_up(vk::OemPeriod); // not a name character
+    EXPECT_EQ(h->Settings.NetPlayerName, "AbC");
+    for (int i = 0; i < 12; ++i)
+        h.key_up('X');
+    EXPECT_EQ(h->Settings.NetPlayerName.Length(), 10u);
+
+    h->text.EditPlayerName = false;
+    h->text.EditRounds = true;
+    h.key_up(vk::Numpad1);
+    h.key_up('2');
+    h.key_up('3'); // two digits at most
+    EXPECT_EQ(h->text.RoundsText, "12");
+    h.key_up(vk::Back);
+    EXPECT_EQ(h->text.RoundsText, "1");
+    h.key_up(vk::Up); // navigation ends every field's edit mode
+    EXPECT_FALSE(h->text.EditRounds);
+}
+
 TEST(DialogGuard, OnlyEnterEscapeOrSpaceClearIt) {
     struct Case {
         int key;

@@ -164,6 +164,21 @@ TEST(Help, OpensOnPageOneAndEachPageReplacesTheLast) {
     }
 }
 
+TEST(Help, APageTheSettingsPromiseButThePackageLacksKeepsTheLastOne) {
+    Harness::Options o;
+    o.settings->HelpPages = 9;
+    Harness h(o);
+    h->BuildHelp();
+    h->ShowHelpPage(6);
+    h->ShowHelpPage(7);
+    h.frames(1);
+    EXPECT_EQ(h->menu.HelpPage, 6);
+    const auto pages = Alive<THlp>(h.form());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(PictureOf(pages[0]), "Hlp6");
+    EXPECT_TRUE(h.shell().boxes.empty());
+}
+
 TEST(Questions, AskingOpensOneDialogWithYesSelected) {
     Harness h;
     h->menu.SelectedItem = 4;

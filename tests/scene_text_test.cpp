@@ -306,7 +306,9 @@ TEST(SceneText, CreditLineOnlyAtKeySum188OutsideTheGame) {
         const StyledCanvas canvas = Draw(f.View(c.scene));
         const auto* t = canvas.At(10, 0);
         EXPECT_EQ(t != nullptr, c.shown) << c.scene << " " << c.sum;
-        if (t) EXPECT_EQ(t->text, Cp1251ToUtf8(CreditLine()));
+        if (t) {
+            EXPECT_EQ(t->text, Cp1251ToUtf8(CreditLine()));
+        }
     }
 }
 

@@ -185,7 +185,7 @@ class TForm1 : public EngineOwner {
     void DrawSceneTexts(Canvas& canvas);
     void SpawnInGame();
     void CloseTransport();
-    MenuCanvas MenuPictures() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
+    MenuCanvas MenuScreenCanvas() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
     void StopAllSounds();
 
     // What a game needs of the sea world (game_world_hooks.cpp).

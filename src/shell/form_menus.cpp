@@ -13,7 +13,7 @@ void TForm1::LoadPackages() {
 }
 
 void TForm1::CreateMenuBackground() {
-    ReplaceBackground(MenuPictures(), menu, "FonMenu");
+    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
 }
 
 void TForm1::BuildMainMenu() {
@@ -32,7 +32,7 @@ void TForm1::BuildMainMenu() {
     hover.OptionsBack = false;
 
     RemoveScreenSprites(menu, Scene);
-    CreateMainMenuHighlights(MenuPictures(), menu);
+    CreateMainMenuHighlights(MenuScreenCanvas(), menu);
 
     menu.SelectedItem = menu.MenuReturnItem;
     text.KeySum = 0;
@@ -51,7 +51,7 @@ constexpr int kListBack = 3;
 
 void TForm1::BuildOptions() {
     KillHighlights(menu, 1, 7);
-    CreateOptionsScreen(MenuPictures(), menu);
+    CreateOptionsScreen(MenuScreenCanvas(), menu);
     menu.MenuReturnItem = menu.SelectedItem;
     menu.SelectedItem = kOptionsBack;
     Scene = scene::Options;
@@ -60,7 +60,7 @@ void TForm1::BuildOptions() {
 
 void TForm1::BuildHighScores() {
     KillHighlights(menu, 1, 7);
-    CreateHiScoresScreen(MenuPictures(), menu);
+    CreateHiScoresScreen(MenuScreenCanvas(), menu);
     menu.MenuReturnItem = menu.SelectedItem;
     menu.SelectedItem = kListBack;
     Scene = scene::HiScores;
@@ -69,7 +69,7 @@ void TForm1::BuildHighScores() {
 
 void TForm1::BuildHelp() {
     KillHighlights(menu, 1, 7);
-    CreateHelpScreen(MenuPictures(), menu);
+    CreateHelpScreen(MenuScreenCanvas(), menu);
     menu.MenuReturnItem = menu.SelectedItem;
     menu.SelectedItem = kListBack;
     Scene = scene::Help;
@@ -77,13 +77,16 @@ void TForm1::BuildHelp() {
 }
 
 void TForm1::ShowHelpPage(int page) {
-    ShowHelpPageSprite(MenuPictures(), menu, page);
+    // A settings file may promise more pages than the package holds: the
+    // help screen then stops at the last page it has.
+    if (!DXImageList1.Items.FindOrNull("Hlp" + std::to_string(page))) return;
+    ShowHelpPageSprite(MenuScreenCanvas(), menu, page);
 }
 
 void TForm1::AskQuestion(std::string_view questionScene) {
     menu.SelectedItem = 1;
     Scene = std::string(questionScene);
-    OpenQuestionDialog(MenuPictures(), menu);
+    CreateQuestionDialog(MenuScreenCanvas(), menu);
 }
 
 void TForm1::RemoveQuestionDialog() {
@@ -105,7 +108,7 @@ void TForm1::ShowSelectedHighlight() {
 
 void TForm1::ShowScoreTable() {
     RemoveQuestionDialog();
-    ReplaceBackground(MenuPictures(), menu, "FonMenu");
+    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
     menu.MenuReturnItem = 3;
     BuildMainMenu();
     menu.ClickNeedsHover = false;

@@ -22,7 +22,7 @@ void TForm1::StartGame() {
 
     KillHighlights(menu, 1, 7);
     KillRef(menu.Background);
-    ReplaceBackground(MenuPictures(), menu, random.Below(2) == 0 ? "FonGame1" : "FonGame2");
+    ReplaceBackground(MenuScreenCanvas(), menu, random.Below(2) == 0 ? "FonGame1" : "FonGame2");
     world.Level = 0;
     world.PauseFlag = false;
     world.ExitConfirmed = false;
@@ -73,7 +73,7 @@ void TForm1::EndGame() {
     if (!world.ExitConfirmed) {
         menu.SelectedItem = 1;
         Scene = scene::ExitGame;
-        OpenQuestionDialog(MenuPictures(), menu);
+        CreateQuestionDialog(MenuScreenCanvas(), menu);
         return;
     }
 
@@ -92,13 +92,13 @@ void TForm1::EndGame() {
         StartMusic("Sound\\1.xm");
         world.PauseFlag = true;
         Timer2.SetEnabled(true);
-        OpenQuestionDialog(MenuPictures(), menu);
+        CreateQuestionDialog(MenuScreenCanvas(), menu);
         return;
     }
 
     KillPlayerFish(0);
     KillGameHud();
-    ReplaceBackground(MenuPictures(), menu, "FonMenu");
+    ReplaceBackground(MenuScreenCanvas(), menu, "FonMenu");
     StartMusic("Sound\\1.xm");
     if (DXPlay1 && DXPlay1->IsOpen()) {
         try {

@@ -68,7 +68,7 @@ void ShowHelpPageSprite(const MenuCanvas& c, MenuState& menu, int page) {
     menu.HelpPageSprite = Spawn<THlp>(c.root, c.pictures, page);
 }
 
-void OpenQuestionDialog(const MenuCanvas& c, MenuState& menu) {
+void CreateQuestionDialog(const MenuCanvas& c, MenuState& menu) {
     // Two dialogs stacked would outlive the question: the old one goes first.
     KillRef(menu.QuestionDialog);
     menu.QuestionDialog = Spawn<TAsk>(c.root, c.pictures, "Qtns");

@@ -50,7 +50,7 @@ void CreateHelpScreen(const MenuCanvas& c, MenuState& menu);
 // Replaces the help page sprite with page `page`.
 void ShowHelpPageSprite(const MenuCanvas& c, MenuState& menu, int page);
 // Opens the question dialog, replacing one left open.
-void OpenQuestionDialog(const MenuCanvas& c, MenuState& menu);
+void CreateQuestionDialog(const MenuCanvas& c, MenuState& menu);
 
 // A plain picture behind the menus and the game, until the sea background
 // with its seaweed takes its place.

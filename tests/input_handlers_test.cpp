@@ -629,7 +629,9 @@ TEST(MoreGames, OpensTheLinkFileOnlyWhenItIsThere) {
         h.key_up(vk::Return);
         fs::current_path(saved);
         ASSERT_EQ(h.shell().opens.size(), present ? 1u : 0u);
-        if (present) EXPECT_EQ(fs::path(h.shell().opens[0]).filename(), "moregames.url");
+        if (present) {
+            EXPECT_EQ(fs::path(h.shell().opens[0]).filename(), "moregames.url");
+        }
         EXPECT_EQ(h->Scene, scene::Menu);
     }
 }

@@ -342,6 +342,34 @@ TEST(KeySum, AddsEveryReleaseAndRestartsWithTheMenu) {
     EXPECT_EQ(h->text.KeySum, 0u);
 }
 
+TEST(LobbyFields, ReleasedKeysTypeNamesAndRoundCounts) {
+    Harness h;
+    h->Settings.NetPlayerName.Clear();
+    h->text.EditPlayerName = true;
+    h.key_up('A', true); // Shift: upper case
+    h.key_up('B');       // lower case
+    h.shell().capsLock = true;
+    h.key_up('C');       // Caps Lock: upper case
+    h.key_up('7', true); // a digit stays a digit
+    h.key_up(vk::Back);
+    h.key_up(vk::OemPeriod); // not a name character
+    EXPECT_EQ(h->Settings.NetPlayerName, "AbC");
+    for (int i = 0; i < 12; ++i)
+        h.key_up('X');
+    EXPECT_EQ(h->Settings.NetPlayerName.Length(), 10u);
+
+    h->text.EditPlayerName = false;
+    h->text.EditRounds = true;
+    h.key_up(vk::Numpad1);
+    h.key_up('2');
+    h.key_up('3'); // two digits at most
+    EXPECT_EQ(h->text.RoundsText, "12");
+    h.key_up(vk::Back);
+    EXPECT_EQ(h->text.RoundsText, "1");
+    h.key_up(vk::Up); // navigation ends every field's edit mode
+    EXPECT_FALSE(h->text.EditRounds);
+}
+
 TEST(DialogGuard, OnlyEnterEscapeOrSpaceClearIt) {
     struct Case {
         int key;
@@ -551,6 +579,18 @@ TEST(NameEntry, SendingWithoutAServerStaysOnTheQuestion) {
     EXPECT_EQ(n.h->Settings.HighScores[0].Name, "Bob");
 }
 
+TEST(NameEntry, SendAnsweredNoByTheMouse) {
+    NameEntry n(1'000'000);
+    n.type("Mouse");
+    n.h.key_up(vk::Space); // Space confirms the name as Enter does
+    ASSERT_EQ(n.h->Scene, scene::Send);
+    n.h.click(600, 500); // beside the answers: nothing
+    EXPECT_EQ(n.h->Scene, scene::Send);
+    n.h.click(415, 325); // "no"
+    EXPECT_EQ(n.h->Scene, scene::HiScores);
+    EXPECT_EQ(DecodeSettings(n.h.config_bytes()).HighScores[0].Name, "Mouse");
+}
+
 TEST(NameEntry, TypingElsewhereStoresNothing) {
     Harness h;
     h.text('a');
@@ -595,7 +635,9 @@ TEST(MoreGames, OpensTheLinkFileOnlyWhenItIsThere) {
         h.key_up(vk::Return);
         fs::current_path(saved);
         ASSERT_EQ(h.shell().opens.size(), present ? 1u : 0u);
-        if (present) EXPECT_EQ(fs::path(h.shell().opens[0]).filename(), "moregames.url");
+        if (present) {
+            EXPECT_EQ(fs::path(h.shell().opens[0]).filename(), "moregames.url");
+        }
         EXPECT_EQ(h->Scene, scene::Menu);
     }
 }

@@ -27,30 +27,30 @@ bool IsQuestion(std::string_view s) {
 } // namespace
 
 void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
-    // 1. The key that closed a message box about the score server.
+    // The key that closed a message box about the score server.
     if (text.DialogGuard) {
         if (key == vk::Return || key == vk::Escape || key == vk::Space) text.DialogGuard = false;
         return;
     }
-    // 2. Any key leaves the game-over screen.
+    // Any key leaves the game-over screen.
     if (Scene == scene::GameOver2) {
         Timer3.SetEnabled(false);
         RemoveQuestionDialog();
         EndGame();
         return;
     }
-    // 3. Left and Right move like Up and Down.
+    // Left and Right move like Up and Down.
     if (key == vk::Left) key = vk::Up;
     if (key == vk::Right) key = vk::Down;
 
     const Screen screen = CurrentScreen();
-    // 4, 5. Navigation.
+    // Navigation forgets the pointer and ends typing in the fields; Down
+    // keeps the add text, so the selection can move while it is typed.
     if (key == vk::Up || key == vk::Down) {
         const bool up = key == vk::Up;
         if (up) text.EditAddText = false;
         text.EditRounds = text.EditPlayerName = text.EditSessionName = false;
-        ClearHoversButLeave(hover);
-        hover.OptionsBack = false;
+        ClearHoversButLeave(hover); // the options back flag too
         const NavStep step =
             up ? NavigateUp(screen, menu.SelectedItem) : NavigateDown(screen, menu.SelectedItem);
         if (step.beep) Beep();
@@ -60,16 +60,16 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             ShowSelectedHighlight();
     }
 
-    // 6. The key sum wraps at 32 bits.
+    // The key sum wraps at 32 bits.
     text.KeySum += uint32_t(key);
 
-    // 7. Y and N answer the questions.
+    // Y and N answer the questions.
     if (IsQuestion(Scene)) {
         if (key == 'Y') key = vk::Return;
         if (key == 'N') key = vk::Escape;
     }
 
-    // 8. Escape.
+    // Escape backs out of where the player is.
     if (key == vk::Escape) {
         if (Scene == scene::Exit) {
             RemoveQuestionDialog();
@@ -108,13 +108,13 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         }
     }
 
-    // 9. Alt+Enter switches between window and full screen, on every screen.
+    // Alt+Enter switches between window and full screen, on every screen.
     if (alt && key == vk::Return) {
         Settings.Windowed = Settings.Windowed ? 0 : 1;
         ApplyDisplayMode();
     }
 
-    // 10. Pause, by P or the Pause key.
+    // Pause, by P or the Pause key.
     if ((key == 'P' || key == vk::Pause) && Scene == scene::Game && world.SinglePlayer) {
         if (world.PauseFlag) {
             ResumeFromPause();
@@ -124,10 +124,10 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         }
     }
 
-    // 11. F5 asks for the multiplayer score table to be rebuilt.
+    // F5 asks for the multiplayer score table to be rebuilt.
     if (key == vk::F1 + 4) world.TableDirty = true;
 
-    // 12-14. The lobby's typed fields.
+    // The lobby's typed fields.
     const bool upper = shift || platform.shell->CapsLock();
     if (const char c = NameFieldChar(key, upper)) {
         if (text.EditSessionName)
@@ -143,7 +143,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         if (text.EditRounds) text.RoundsText.PopBack();
     }
 
-    // 17. Enter or Space answers and activates.
+    // Enter or Space answers and activates.
     if ((key == vk::Return || key == vk::Space) && !alt) {
         const int item = menu.SelectedItem;
         if (Scene == scene::Game) {

@@ -370,9 +370,9 @@ TEST(SceneTextPixels, HighScoreRowsStayInsideThePanel) {
     h->menu.SelectedItem = 3;
     h->BuildHighScores();
     PixelProbe p(h);
-    EXPECT_GT(p.Added(50, 215, 380, 240, kRed), 30);   // row 1 name
+    EXPECT_GT(p.Added(50, 215, 380, 240, kRed), 15);   // row 1 name
     EXPECT_GT(p.Added(390, 215, 560, 240, kRed), 30);  // row 1 score
-    EXPECT_GT(p.Added(45, 431, 380, 456, kBlack), 30); // row 10
+    EXPECT_GT(p.Added(45, 431, 380, 456, kBlack), 15); // row 10
     // Nothing spills right of the panel (19 + 762) or below the rows.
     EXPECT_EQ(p.Added(600, 200, 800, 460, kBlack), 0);
     EXPECT_EQ(p.Added(0, 460, 800, 600, kBlack), 0);

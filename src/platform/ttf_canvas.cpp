@@ -75,6 +75,14 @@ TTF_Font* TtfCanvas::CurrentFont() {
         }
         const int px = FontPixelHeight(points_);
         font = TTF_OpenFontDPI(path.c_str(), px, 72, 72);
+        const char* family = font ? TTF_FontFaceFamilyName(font) : nullptr;
+        if (font && face_ == kDisplay && !(family && SameName(family, "DS Goose"))) {
+            // The stand-in display face runs about a fifth wider than the one the
+            // screens are laid out for; at four fifths of the size every text
+            // stays inside its frame and clear of its neighbours.
+            TTF_CloseFont(font);
+            font = TTF_OpenFontDPI(path.c_str(), std::max(1, (px * 4 + 2) / 5), 72, 72);
+        }
         if (!font) {
             std::fprintf(stderr, "Cannot open font %s: %s\n", path.c_str(), TTF_GetError());
         } else {

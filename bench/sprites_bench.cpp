@@ -87,6 +87,24 @@ void BM_LoadPicturePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPicturePackage)->Unit(benchmark::kMillisecond);
 
+// The game's own picture packages, when the build has made them, read and
+// built onto the back surface as start-up does.
+void BM_LoadAndBuildGamePictures(benchmark::State& state) {
+    const std::string dir = VV_GAME_DIR;
+    if (!std::filesystem::exists(dir + "/Data/GData.dxg")) {
+        state.SkipWithError("no game packages built");
+        return;
+    }
+    BenchDisplay display;
+    for (auto _ : state) {
+        TDXImageList menu(&display), game(&display);
+        menu.Items.LoadFromFile(dir + "/Data/MData.dxg");
+        game.Items.LoadFromFile(dir + "/Data/GData.dxg");
+        benchmark::DoNotOptimize(menu.Items.Count() + game.Items.Count());
+    }
+}
+BENCHMARK(BM_LoadAndBuildGamePictures)->Unit(benchmark::kMillisecond);
+
 // The frame's sprites: what each draws and how.
 enum class How { Plain, Stretch, Alpha };
 struct Layout {

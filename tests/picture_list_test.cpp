@@ -311,6 +311,37 @@ TEST(PictureList, TiledAndSingleSurfacesDrawAlike) {
             ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
 }
 
+TEST(PictureList, DrawsAlikeOnBackSurfacesOfOtherLayouts) {
+    Picture p = Solid(4, 4, 0x336699);
+    p.pixels[5] = 0; // transparent black
+    std::vector<std::vector<uint32_t>> results;
+    for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888}) {
+        FakeDisplay display(format);
+        TDXImageList list(&display);
+        list.Items.Add().SetPicture(p);
+        list.Items.Initialize();
+        display.Clear(0x102030);
+        list.Items[0].Draw(display.Back(), 0, 0, 0);
+        list.Items[0].StretchDraw(display.Back(), {10, 0, 18, 8}, 0);
+        list.Items[0].DrawAlpha(display.Back(), {20, 0, 24, 4}, 0, 128);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 24; ++x)
+                pixels.push_back(display.Pixel(x, y));
+        EXPECT_EQ(pixels[1 * 24 + 1], 0x102030u) << format; // the key left out
+        EXPECT_EQ(pixels[0], 0x336699u) << format;
+        results.push_back(pixels);
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        ASSERT_EQ(results[i].size(), results[0].size());
+        for (size_t j = 0; j < results[0].size(); ++j) {
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int(results[i][j] >> shift & 0xFF), int(results[0][j] >> shift & 0xFF), 2)
+                    << i << " " << j;
+        }
+    }
+}
+
 TEST(PictureList, InitialisesOnlyWithAWorkingDisplay) {
     const auto pkg = NamedPackage({"A"});
     TDXImageList none;

@@ -4,6 +4,8 @@
 
 namespace vv {
 
-uint64_t SystemClock::NowMs() const { return SDL_GetTicks64(); }
+uint64_t SystemClock::NowMs() const {
+    return SDL_GetTicks64();
+}
 
 } // namespace vv

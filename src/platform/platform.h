@@ -106,18 +106,18 @@ class Canvas {
 // picture's own 800 x 600 coordinates, whatever the window's scale.
 struct WindowEvent {
     enum class Kind {
-        KeyDown,     // key: virtual-key code; shift/ctrl/alt held
-        KeyUp,       // key: virtual-key code
-        Char,        // ch: one Windows-1251 character typed
-        MouseMove,   // x, y
-        MouseDown,   // x, y, button (1 left, 2 right, 3 middle)
-        MouseUp,     // x, y, button
-        Click,       // x, y: a left press and release
-        CloseQuery,  // the close box, Alt+F4
-        Maximize,    // the maximise command
-        Minimize,    // the minimise command
-        Activate,    // the window came to the front
-        Deactivate,  // the window lost the front
+        KeyDown,    // key: virtual-key code; shift/ctrl/alt held
+        KeyUp,      // key: virtual-key code
+        Char,       // ch: one Windows-1251 character typed
+        MouseMove,  // x, y
+        MouseDown,  // x, y, button (1 left, 2 right, 3 middle)
+        MouseUp,    // x, y, button
+        Click,      // x, y: a left press and release
+        CloseQuery, // the close box, Alt+F4
+        Maximize,   // the maximise command
+        Minimize,   // the minimise command
+        Activate,   // the window came to the front
+        Deactivate, // the window lost the front
     };
     Kind kind = Kind::KeyDown;
     int key = 0;
@@ -260,8 +260,8 @@ struct Platform {
 };
 
 struct PlatformOptions {
-    bool headless = false;       // SDL's dummy video and audio drivers
-    bool startWindowed = true;   // the window opens windowed; full screen comes later if asked
+    bool headless = false;     // SDL's dummy video and audio drivers
+    bool startWindowed = true; // the window opens windowed; full screen comes later if asked
     std::string caption = "Водоворот Мультиплэйер"; // UTF-8 here: it goes straight to SDL
 };
 

@@ -19,7 +19,9 @@ template <std::size_t N> struct ShortString {
     std::array<char, N> text{};
 
     ShortString() = default;
-    ShortString(std::string_view s) { Assign(s); } // NOLINT: strings convert freely, as in the records' language
+    ShortString(std::string_view s) {
+        Assign(s);
+    } // NOLINT: strings convert freely, as in the records' language
 
     static constexpr std::size_t Capacity() { return N; }
     // A corrupt length byte from a file never reads past the buffer.

@@ -118,7 +118,7 @@ class Parser {
         case StreamTag::Binary: {
             v.kind = StreamValue::Kind::Binary;
             auto b = in_.Bytes(in_.U32());
-            v.text.assign(b.begin(), b.end());
+            v.bytes.assign(b.begin(), b.end());
             break;
         }
         case StreamTag::Collection:
@@ -227,8 +227,8 @@ class Writer {
             break;
         case StreamValue::Kind::Binary:
             out_.U8(uint8_t(StreamTag::Binary));
-            out_.U32(uint32_t(v.text.size()));
-            out_.Chars(v.text);
+            out_.U32(uint32_t(v.bytes.size()));
+            out_.Bytes(v.bytes);
             break;
         case StreamValue::Kind::Collection:
             out_.U8(uint8_t(StreamTag::Collection));
@@ -281,7 +281,7 @@ StreamValue StringValue(std::string v) {
 StreamValue BinaryValue(std::span<const uint8_t> bytes) {
     StreamValue s;
     s.kind = StreamValue::Kind::Binary;
-    s.text.assign(bytes.begin(), bytes.end());
+    s.bytes.assign(bytes.begin(), bytes.end());
     return s;
 }
 

@@ -44,7 +44,8 @@ struct StreamValue {
     Kind kind = Kind::Other;
     int64_t integer = 0;
     bool boolean = false;
-    std::string text;              // String: Windows-1251 text; Binary: the bytes
+    std::string text;              // String: Windows-1251 text
+    std::vector<uint8_t> bytes;    // Binary
     std::vector<StreamItem> items; // Collection
 };
 

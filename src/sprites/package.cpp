@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "sprites/byte_io.h"
 #include "sprites/component_stream.h"
 #include "sprites/dib.h"
@@ -33,9 +35,10 @@ const std::string& AsString(const StreamValue& v) {
     return v.text;
 }
 
-std::vector<uint8_t> AsBytes(const StreamValue& v) {
+// Binary values are moved out of the parsed stream: pictures are most of a package.
+std::vector<uint8_t> TakeBytes(StreamValue& v) {
     if (v.kind != StreamValue::Kind::Binary) Invalid();
-    return std::vector<uint8_t>(v.text.begin(), v.text.end());
+    return std::move(v.bytes);
 }
 
 // Colours may be stored by the names of the sixteen standard colours.
@@ -55,26 +58,27 @@ uint32_t AsColor(const StreamValue& v) {
     Invalid();
 }
 
-const std::vector<StreamItem>& RootList(const ComponentStream& s, const char* rootClass) {
+std::vector<StreamItem>& RootList(ComponentStream& s, const char* rootClass) {
     if (s.className != rootClass) Invalid();
-    static const std::vector<StreamItem> kNone;
-    for (const auto& p : s.properties) {
+    static thread_local std::vector<StreamItem> none;
+    none.clear();
+    for (auto& p : s.properties) {
         if (p.name == "List") {
             if (p.value.kind != StreamValue::Kind::Collection) Invalid();
             return p.value.items;
         }
     }
-    return kNone;
+    return none;
 }
 
 } // namespace
 
 PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
-    const ComponentStream s = ReadComponentStream(file);
+    ComponentStream s = ReadComponentStream(file);
     PicturePackage pkg;
-    for (const StreamItem& item : RootList(s, kPictureRootClass)) {
+    for (StreamItem& item : RootList(s, kPictureRootClass)) {
         PictureRecord r;
-        for (const auto& p : item) {
+        for (auto& p : item) {
             if (p.name == "Name")
                 r.Name = AsString(p.value);
             else if (p.name == "PatternWidth")
@@ -92,13 +96,13 @@ PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
             else if (p.name == "TransparentColor")
                 r.TransparentColor = AsColor(p.value);
             else if (p.name == "Picture.Data")
-                r.data = AsBytes(p.value);
+                r.data = TakeBytes(p.value);
         }
         pkg.items.push_back(std::move(r));
     }
-    for (const auto& p : s.properties) {
+    for (auto& p : s.properties) {
         if (p.name == "List.ColorTable") {
-            auto bytes = AsBytes(p.value);
+            auto bytes = TakeBytes(p.value);
             std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
         }
     }
@@ -106,11 +110,11 @@ PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
 }
 
 SoundPackage ReadSoundPackage(std::span<const uint8_t> file) {
-    const ComponentStream s = ReadComponentStream(file);
+    ComponentStream s = ReadComponentStream(file);
     SoundPackage pkg;
-    for (const StreamItem& item : RootList(s, kWaveRootClass)) {
+    for (StreamItem& item : RootList(s, kWaveRootClass)) {
         SoundRecord r;
-        for (const auto& p : item) {
+        for (auto& p : item) {
             if (p.name == "Name")
                 r.Name = AsString(p.value);
             else if (p.name == "Looped")
@@ -118,7 +122,7 @@ SoundPackage ReadSoundPackage(std::span<const uint8_t> file) {
             else if (p.name == "MaxPlayingCount")
                 r.MaxPlayingCount = AsInt(p.value);
             else if (p.name == "Wave.WAVE")
-                r.Wave = AsBytes(p.value);
+                r.Wave = TakeBytes(p.value);
         }
         pkg.items.push_back(std::move(r));
     }
@@ -213,9 +217,21 @@ std::vector<uint8_t> JpegPictureData(std::span<const uint8_t> jpeg) {
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    struct stat info;
+    if (fstat(fileno(f.get()), &info) != 0)
+        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode))
+        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(EISDIR));
     std::vector<uint8_t> bytes;
+    // One read of the whole file when its size is known, then whatever follows.
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size < (off_t(1) << 31))
+        bytes.reserve(size_t(info.st_size));
     uint8_t buf[65536];
     size_t n;
+    if (bytes.capacity() > 0) {
+        bytes.resize(bytes.capacity());
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+    }
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
         bytes.insert(bytes.end(), buf, buf + n);
     if (std::ferror(f.get())) throw EFileError("Cannot read file \"" + path + "\"");

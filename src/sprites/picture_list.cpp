@@ -65,6 +65,9 @@ void TPictureCollectionItem::Build(uint32_t pixelFormat) {
             if (!s.surface)
                 throw EListError(std::string("Picture surface cannot be made: ") + SDL_GetError());
         }
+        // Converted surfaces with an alpha channel start out blending; our
+        // pictures are opaque, so copy them straight.
+        SDL_SetSurfaceBlendMode(s.surface.get(), SDL_BLENDMODE_NONE);
         ApplyKey(s);
         surfaces_.push_back(std::move(s));
     }

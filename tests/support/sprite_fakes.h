@@ -18,8 +18,8 @@ namespace vv::fakes {
 // An 800 x 600 32-bit back surface, like the real display's.
 class FakeDisplay final : public Display {
   public:
-    explicit FakeDisplay(int w = kScreenWidth, int h = kScreenHeight)
-        : back_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)) {}
+    explicit FakeDisplay(uint32_t format = SDL_PIXELFORMAT_RGB888)
+        : back_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, format)) {}
     ~FakeDisplay() override { SDL_FreeSurface(back_); }
 
     bool ready = true;
@@ -34,10 +34,17 @@ class FakeDisplay final : public Display {
     bool PollEvent(WindowEvent&) override { return false; }
     void WaitEvent(int) override {}
 
-    void Clear(uint32_t rgb = 0) { SDL_FillRect(back_, nullptr, rgb); }
+    void Clear(uint32_t rgb = 0) {
+        SDL_FillRect(back_, nullptr,
+                     SDL_MapRGB(back_->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
+    }
+    // 0x00RRGGBB whatever the surface's layout.
     uint32_t Pixel(int x, int y) const {
-        return static_cast<const uint32_t*>(back_->pixels)[size_t(y) * (back_->pitch / 4) + size_t(x)] &
-               0xFFFFFF;
+        const uint32_t raw =
+            static_cast<const uint32_t*>(back_->pixels)[size_t(y) * (back_->pitch / 4) + size_t(x)];
+        uint8_t r, g, b;
+        SDL_GetRGB(raw, back_->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     }
 
   private:

@@ -1,0 +1,250 @@
+#include "platform/sdl_display.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/key_map.h"
+
+namespace vv {
+
+SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFolder) {
+    back_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
+    if (!back_) throw DisplayError(std::string("Cannot create the back surface: ") + SDL_GetError());
+    SDL_FillRect(back_, nullptr, 0);
+    canvas_ = std::make_unique<TtfCanvas>(back_, gameFolder);
+    if (options.headless) return;
+
+    // A close request is the game's to answer, not SDL's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Release();
+        throw DisplayError(std::string("Cannot start the display: ") + SDL_GetError());
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
+    if (window_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kScreenWidth, kScreenHeight);
+    }
+    if (!texture_) {
+        const std::string why = SDL_GetError();
+        Release();
+        throw DisplayError("Cannot open the game window: " + why);
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    SDL_StartTextInput();
+    Flip(); // black, rather than whatever the window held before the first frame
+}
+
+SdlDisplay::~SdlDisplay() {
+    Release();
+}
+
+void SdlDisplay::Release() {
+    canvas_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (back_) SDL_FreeSurface(back_);
+    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr, back_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+Viewport SdlDisplay::WindowViewport() const {
+    if (!window_) return PictureViewport(kScreenWidth, kScreenHeight, false);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return PictureViewport(w, h, fullScreen_);
+}
+
+void SdlDisplay::Flip() {
+    if (!renderer_) return;
+    SDL_UpdateTexture(texture_, nullptr, back_->pixels, back_->pitch);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const Viewport v = PictureViewport(w, h, fullScreen_);
+    const SDL_Rect dest{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlDisplay::SetFullScreen(bool full) {
+    if (!window_) {
+        fullScreen_ = full;
+        return;
+    }
+    if (full == fullScreen_) return;
+    if (full) {
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            throw DisplayError(kDisplayModeError);
+        }
+        fullScreen_ = true;
+    } else {
+        if (SDL_SetWindowFullscreen(window_, 0) != 0)
+            std::fprintf(stderr, "Cannot leave full screen: %s\n", SDL_GetError());
+        fullScreen_ = false;
+        SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Flip();
+}
+
+void SdlDisplay::SetIcon(SDL_Surface* icon) {
+    if (window_ && icon) SDL_SetWindowIcon(window_, icon);
+}
+
+void SdlDisplay::Post(const WindowEvent& event) {
+    Pump();
+    queue_.push_back(event);
+}
+
+void SdlDisplay::Pump() {
+    // Without a window every event is our own; SDL's queue is left to others.
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Translate(e);
+}
+
+bool SdlDisplay::PollEvent(WindowEvent& event) {
+    if (queue_.empty()) Pump();
+    if (queue_.empty()) return false;
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void SdlDisplay::WaitEvent(int ms) {
+    if (!queue_.empty() || ms <= 0) return;
+    if (!window_) {
+        SDL_Delay(Uint32(ms));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void SdlDisplay::MousePosition(int wx, int wy, WindowEvent& event) const {
+    OutputToPicture(WindowViewport(), wx, wy, event.x, event.y);
+}
+
+void SdlDisplay::Translate(const SDL_Event& e) {
+    const Uint32 id = SDL_GetWindowID(window_);
+    WindowEvent ev;
+    switch (e.type) {
+    case SDL_QUIT: // a termination signal: ask, as the close box does
+        ev.kind = WindowEvent::Kind::CloseQuery;
+        queue_.push_back(ev);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != id) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            ev.kind = WindowEvent::Kind::CloseQuery;
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // The game turns a maximise into full screen; the window itself never stays maximised.
+            SDL_RestoreWindow(window_);
+            ev.kind = WindowEvent::Kind::Maximize;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            ev.kind = WindowEvent::Kind::Minimize;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            foreground_ = true;
+            ev.kind = WindowEvent::Kind::Activate;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            foreground_ = false;
+            leftDown_ = false;
+            ev.kind = WindowEvent::Kind::Deactivate;
+            break;
+        default:
+            return;
+        }
+        queue_.push_back(ev);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.windowID != id) break;
+        const int key = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
+        if (key == 0) break;
+        ev.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+        ev.key = key;
+        ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        ev.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        ev.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        queue_.push_back(ev);
+        if (e.type == SDL_KEYDOWN) {
+            if (const int ch = ControlCharOfKey(key)) {
+                WindowEvent typed;
+                typed.kind = WindowEvent::Kind::Char;
+                typed.ch = uint8_t(ch);
+                queue_.push_back(typed);
+            }
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (e.text.windowID != id) break;
+        for (char c : TypedTextToCp1251(e.text.text)) {
+            WindowEvent typed;
+            typed.kind = WindowEvent::Kind::Char;
+            typed.ch = uint8_t(c);
+            queue_.push_back(typed);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.windowID != id) break;
+        ev.kind = WindowEvent::Kind::MouseMove;
+        MousePosition(e.motion.x, e.motion.y, ev);
+        queue_.push_back(ev);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.windowID != id) break;
+        const int button = e.button.button == SDL_BUTTON_LEFT     ? 1
+                           : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                           : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                                  : 0;
+        if (button == 0) break;
+        ev.button = button;
+        MousePosition(e.button.x, e.button.y, ev);
+        const SDL_Keymod mod = SDL_GetModState();
+        ev.shift = (mod & KMOD_SHIFT) != 0;
+        ev.ctrl = (mod & KMOD_CTRL) != 0;
+        ev.alt = (mod & KMOD_ALT) != 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            if (button == 1) leftDown_ = true;
+            ev.kind = WindowEvent::Kind::MouseDown;
+            queue_.push_back(ev);
+            break;
+        }
+        // A left press and release over the picture is a click, reported before the release.
+        const Viewport v = WindowViewport();
+        const bool inside =
+            e.button.x >= v.x && e.button.x < v.x + v.w && e.button.y >= v.y && e.button.y < v.y + v.h;
+        if (button == 1 && leftDown_ && inside) {
+            WindowEvent click = ev;
+            click.kind = WindowEvent::Kind::Click;
+            queue_.push_back(click);
+        }
+        if (button == 1) leftDown_ = false;
+        ev.kind = WindowEvent::Kind::MouseUp;
+        queue_.push_back(ev);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace vv

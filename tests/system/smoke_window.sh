@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# End-to-end: the real game in a real X server. Starts Xvfb on a free display,
+# starts the game from a fresh copy of the game folder, finds its window by
+# title, checks the title and the 800 x 600 client size, asks the window to
+# close as a window manager's close box would, and checks the game ends.
+set -uo pipefail
+
+BUILD_DIR=$(cd "${1:?usage: smoke_window.sh BUILD_DIR}" && pwd)
+TITLE="Водоворот Мультиплэйер"
+XCLOSE="$BUILD_DIR/bin/xclose"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/deps.sh installs it)"
+done
+[ -x "$XCLOSE" ] || fail "$XCLOSE is missing (build the xclose tool)"
+[ -x "$BUILD_DIR/game/vodovorot" ] || fail "the game is not built"
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The game writes its settings beside itself: run a copy, not the build's folder.
+cp -r "$BUILD_DIR/game" "$WORK/game"
+# A first start would go full screen; this checks the window, so the settings
+# say windowed, with music and sound off (244 bytes: the switches, the texts
+# "", "GAME", "ANONIM" and "5", an empty table, six help pages).
+{
+  printf '\x00\x00\x01'
+  head -c 11 /dev/zero
+  printf '\x04GAME\x00\x00\x00\x00\x00\x00'
+  printf '\x06ANONIM\x00\x00\x00\x00'
+  printf '\x015\x00\x00'
+  head -c 200 /dev/zero
+  printf '\x06\x00\x00\x00'
+} >"$WORK/game/Config.cfg"
+[ "$(stat -c %s "$WORK/game/Config.cfg")" = 244 ] || fail "the seeded settings file is not 244 bytes"
+
+# Xvfb picks a free display itself and reports its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+export SDL_AUDIODRIVER=dummy
+
+(cd "$WORK" && exec "$WORK/game/vodovorot") >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+
+# Top-level windows titled exactly $TITLE: the game's own window carries the
+# program's class; a message box of the game has the same title and no class.
+titled_windows() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$TITLE" ] && echo "$id"
+  done
+}
+is_game_window() { xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"vodovorot"'; }
+message_box_open() {
+  local id
+  for id in $(titled_windows); do is_game_window "$id" || return 0; done
+  return 1
+}
+WIN=""
+for _ in $(seq 200); do
+  for id in $(titled_windows); do is_game_window "$id" && WIN=$id; done
+  [ -n "$WIN" ] && break
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$WIN" ] || fail "no window titled \"$TITLE\" appeared; game output: $(cat "$WORK/game.log")"
+
+name=$(xprop -id "$WIN" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/')
+[ "$name" = "$TITLE" ] || fail "window title is \"$name\""
+
+# The window may be resized once more while it settles; give it a moment.
+for _ in $(seq 20); do
+  geometry=$(xwininfo -id "$WIN")
+  width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
+  [ "$width" = 800 ] && [ "$height" = 600 ] && break
+  sleep 0.1
+done
+[ "$width" = 800 ] && [ "$height" = 600 ] || fail "client size is ${width}x${height}, not 800x600"
+# A complete game folder starts without complaint.
+sleep 0.5
+if message_box_open; then
+  fail "the game shows a message box at start-up (missing game data?); output: $(cat "$WORK/game.log")"
+fi
+
+"$XCLOSE" "$WIN" || fail "could not send the close request"
+for i in $(seq 100); do
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  # The game may ask "Exit?" first, with the yes answer selected: confirm it.
+  if [ "$i" = 20 ]; then
+    timeout 5 xdotool windowfocus --sync "$WIN" key Return 2>/dev/null
+  fi
+  sleep 0.1
+done
+if kill -0 "$GAME_PID" 2>/dev/null; then
+  message_box_open && fail "the game shows a message box instead of ending; output: $(cat "$WORK/game.log")"
+  fail "the game did not end after the close request; output: $(cat "$WORK/game.log")"
+fi
+wait "$GAME_PID"
+status=$?
+GAME_PID=""
+[ "$status" = 0 ] || fail "the game ended with status $status; output: $(cat "$WORK/game.log")"
+echo "PASS: window \"$TITLE\" ${width}x${height} opened and closed cleanly"

@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-comfortaa fonts-lobster
-  libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping
+  libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping python3
   chromium
 )
 

@@ -37,10 +37,10 @@ TEST_F(FrameTimerTest, StandsStillWhileInactiveAndComesBackWithoutABacklog) {
     EXPECT_FALSE(timer.Idle(false));
     clock.Advance(5000);
     EXPECT_FALSE(timer.Idle(false));
-    EXPECT_FALSE(timer.Idle(true)); // counting starts again on return
+    EXPECT_TRUE(timer.Idle(true)); // a frame at once on return, without the backlog
     clock.Advance(16);
     EXPECT_TRUE(timer.Idle(true));
-    EXPECT_EQ(lags, std::vector<int>{1});
+    EXPECT_EQ(lags, (std::vector<int>{1, 1}));
 
     timer.SetActiveOnly(false);
     clock.Advance(16);

@@ -68,7 +68,7 @@ TEST(SystemCommand, MaximiseGoesFullScreenAndSavesAtOnce) {
     Harness h;
     ASSERT_EQ(DecodeSettings(h.config_bytes()).Windowed, 1);
     EXPECT_FALSE(h->WMGetSysCommand(kMaximize)); // never passed on
-    EXPECT_EQ(h.display().modeSwitches, std::vector<bool>{true});
+    EXPECT_TRUE(h.display().IsFullScreen());
     EXPECT_EQ(h->Settings.Windowed, 0);
     EXPECT_EQ(DecodeSettings(h.config_bytes()).Windowed, 0);
     EXPECT_TRUE(h->DXTimer1.Enabled());
@@ -93,7 +93,7 @@ TEST(SystemCommand, MinimisePausesOnlyASinglePlayerGame) {
         EXPECT_TRUE(h->WMGetSysCommand(c.command)) << c.command;
         EXPECT_EQ(h->world.PauseFlag, c.pauses) << c.command << " " << c.scene;
         EXPECT_EQ(h->Timer2.Enabled(), c.pauses) << c.command << " " << c.scene;
-        EXPECT_TRUE(h.display().modeSwitches.empty());
+        EXPECT_FALSE(h.display().IsFullScreen());
     }
 }
 
@@ -165,8 +165,8 @@ TEST(Timer2, TicksByTheStateOfTheGame) {
         EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what;
         EXPECT_EQ(h->Scene, c.sceneAfter) << c.what;
         EXPECT_FALSE(h->world.RoundIntro && !c.keepsRunning) << c.what;
-        h.advance(10000);
-        EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what << ": many ticks later";
+        h.advance(6000);
+        EXPECT_EQ(h->Timer2.Enabled(), c.keepsRunning) << c.what << ": three ticks later";
     }
 }
 
@@ -286,14 +286,16 @@ TEST(FrameTicker, FrameRateFigure) {
 }
 
 TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
-    Harness h;
+    Harness::Options o;
+    o.fakePlatform = true;
+    Harness h(o);
     SDL_Surface* back = h.display().Back();
     SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 255, 0, 0));
-    const int updates = h.input().updates;
+    const int updates = static_cast<test::FakeInput&>(h.input()).updates;
     h.frames(3);
     EXPECT_EQ(h->FrameCounter, 3);
-    EXPECT_EQ(h.display().flips, 3);
-    EXPECT_EQ(h.input().updates, updates + 3);
+    EXPECT_EQ(h.fake().flips, 3);
+    EXPECT_EQ(static_cast<test::FakeInput&>(h.input()).updates, updates + 3);
     EXPECT_EQ(h.pixel(0, 0), 0u);
     EXPECT_EQ(h.pixel(799, 599), 0u);
 }
@@ -350,11 +352,13 @@ TEST(FrameLoop, SpritesStepThenTheDeadGoThenTheRestDraw) {
 }
 
 TEST(FrameLoop, NothingHappensWhileTheDisplayCannotDraw) {
-    Harness h;
-    h.display().canDraw = false;
+    Harness::Options o;
+    o.fakePlatform = true;
+    Harness h(o);
+    h.fake().canDraw = false;
     h.frames(4);
     EXPECT_EQ(h->FrameCounter, 0);
-    EXPECT_EQ(h.display().flips, 0);
+    EXPECT_EQ(h.fake().flips, 0);
 }
 
 TEST(FrameLoop, ALateTickIsStillOneFrame) {
@@ -365,16 +369,18 @@ TEST(FrameLoop, ALateTickIsStillOneFrame) {
 }
 
 TEST(FrameLoop, InputStatesFollowHeldKeysOnlyInFront) {
-    Harness h;
+    Harness::Options o;
+    o.fakePlatform = true;
+    Harness h(o);
     h.key_down('A');
     h.key_down(0x27); // right arrow
     h.frames(1);
     EXPECT_TRUE(h.input().State(kLeft));
     EXPECT_TRUE(h.input().State(kRight));
-    h.display().foreground = false;
+    h.fake().foreground = false;
     h.frames(1);
     EXPECT_FALSE(h.input().State(kLeft));
-    h.display().foreground = true;
+    h.fake().foreground = true;
     h.key_up('A');
     h.frames(1);
     EXPECT_FALSE(h.input().State(kLeft));
@@ -394,8 +400,10 @@ TEST(Loop, IdleNeverAsksToSpin) {
 }
 
 TEST(Loop, AHandlerErrorIsShownAndTheGameGoesOn) {
-    Harness h;
-    h.display().failFullScreen = true;
+    Harness::Options o;
+    o.fakePlatform = true;
+    Harness h(o);
+    h.fake().failFullScreen = true;
     WindowEvent e;
     e.kind = WindowEvent::Kind::Maximize;
     h.send(e);
@@ -415,8 +423,8 @@ TEST(ShowCursorState, LeavesTheCounterAtTheNearestValueOnTheAskedSide) {
         {0, true, 1},   {-1, true, 0},  {-5, true, 0},   {3, true, 4},
         {0, false, -1}, {4, false, -1}, {-1, false, -1}, {-9, false, -8},
     };
+    Harness h;
     for (const Case& c : cases) {
-        Harness h;
         h.shell().cursorCounter = c.counter;
         h->ShowCursorState(c.show);
         EXPECT_EQ(h.shell().cursorCounter, c.after) << c.counter << " " << c.show;

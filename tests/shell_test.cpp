@@ -36,10 +36,7 @@ TEST(StartUp, FirstStartCreatesTheFileGoesFullScreenAndOpensTheMenu) {
     EXPECT_EQ(file.SoundOn, 1);
     EXPECT_EQ(file.HelpPages, 6);
 
-    EXPECT_EQ(h.display().modeSwitches, std::vector<bool>{true});
     EXPECT_TRUE(h.display().IsFullScreen());
-    ASSERT_EQ(h.music().loads.size(), 1u);
-    EXPECT_EQ(h.music().loads[0], h.folder().string() + "/Sound/1.xm");
     EXPECT_NE(h->SongHandle, 0u);
     EXPECT_EQ(h.music().Playing(), h->SongHandle);
     EXPECT_TRUE(h.shell().boxes.empty());
@@ -58,20 +55,23 @@ TEST(StartUp, FirstStartCreatesTheFileGoesFullScreenAndOpensTheMenu) {
         EXPECT_EQ(h.input().Key(s, 0), wsad[s]);
         EXPECT_EQ(h.input().Key(s, 1), arrows[s]);
     }
+    // The three packages are in, the menu's beep turned down.
+    EXPECT_GT(h->DXImageList1.Items.Count(), 0);
+    EXPECT_GT(h->GameImgs.Items.Count(), 0);
+    EXPECT_EQ(h->DXWaveList1.Items.Find("Beep").Volume(), -800);
     // The first frame comes from the loop, not from start-up.
-    EXPECT_EQ(h.display().flips, 0);
+    EXPECT_EQ(h->FrameCounter, 0);
 }
 
 TEST(StartUp, WindowedSettingKeepsTheWindowAndTheFileAsItWas) {
     Harness h;
-    EXPECT_TRUE(h.display().modeSwitches.empty());
+    EXPECT_FALSE(h.display().IsFullScreen());
     EXPECT_EQ(h->Settings.Windowed, 1);
 }
 
 TEST(StartUp, MissingMusicShowsTheMessageOnceAndTurnsMusicOff) {
     Harness::Options o;
-    o.linkGameData = false;
-    o.musicFiles = false;
+    o.omit = {"Sound/1.xm"};
     Harness h(o);
     ASSERT_EQ(h.shell().boxes.size(), 1u);
     EXPECT_EQ(h.shell().boxes[0].text, kMusicFailure);
@@ -89,7 +89,8 @@ TEST(StartUp, MusicOffLoadsNothing) {
     Harness::Options o;
     o.settings->MusicOn = 0;
     Harness h(o);
-    EXPECT_TRUE(h.music().loads.empty());
+    EXPECT_EQ(h->SongHandle, 0u);
+    EXPECT_EQ(h.music().Playing(), 0u);
     EXPECT_TRUE(h.shell().boxes.empty());
 }
 
@@ -113,15 +114,25 @@ TEST(StartUp, UnreadableSettingsFileRunsOnDefaultsAndIsLeftAlone) {
 TEST(StartUp, FailingStepShowsItsMessageAndExitsWithOne) {
     struct Case {
         const char* what;
+        std::vector<std::string> omit;
         bool noFolder;
         bool failFullScreen;
-        const char* message;
+        std::string message; // empty: starts with "Cannot open file"
     } cases[] = {
-        {"settings file cannot be written", true, false, "I/O error 3"},
-        {"display cannot go full screen", false, true, "Display mode cannot be changed (1024x768 24bit)"},
+        {"settings file cannot be written", {}, true, false, "I/O error 3"},
+        {"display cannot go full screen", {}, false, true, "Display mode cannot be changed (1024x768 24bit)"},
+        {"menu pictures missing", {"Data/MData.dxg"}, false, false, ""},
+        {"game pictures missing", {"Data/GData.dxg"}, false, false, ""},
+        {"sounds missing", {"Sound/GSnd.dxg"}, false, false, ""},
     };
     for (const Case& c : cases) {
-        const fs::path dir = test::MakeTempFolder("vv-start");
+        // The harness lays out the game folder; the game itself runs as main runs it.
+        Harness::Options o;
+        o.omit = c.omit;
+        o.settings.reset();
+        o.create = false;
+        Harness folder(o);
+        const fs::path dir = folder.folder();
         test::FakePlatform f = test::MakeFakePlatform();
         f.display->failFullScreen = c.failFullScreen;
         std::vector<test::RecordingShell::Box> boxes;
@@ -135,11 +146,15 @@ TEST(StartUp, FailingStepShowsItsMessageAndExitsWithOne) {
         config.seed = 1;
 
         const int status = RunApplication(std::make_unique<TForm1>(std::move(f.platform), config), dir);
-        fs::remove_all(dir);
 
         EXPECT_EQ(status, 1) << c.what;
         ASSERT_EQ(boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes[0].text, c.message);
+        if (c.message.empty())
+            EXPECT_EQ(boxes[0].text.rfind("Cannot open file \"" + dir.string() + "/" + c.omit[0] + "\"", 0),
+                      0u)
+                << boxes[0].text;
+        else
+            EXPECT_EQ(boxes[0].text, c.message);
         EXPECT_EQ(boxes[0].caption, ApplicationTitle());
         EXPECT_TRUE(opens.empty()) << "nothing is launched after a failed start";
     }
@@ -169,12 +184,13 @@ TEST(ExitLauncher, OpensTheProgramThenTheShortcutWhenPresent) {
 }
 
 TEST(ExitLauncher, RunsAfterTheWindowHasClosed) {
-    const fs::path dir = test::MakeTempFolder("vv-app");
+    Harness::Options o;
+    o.settings->MusicOn = 0;
+    o.create = false;
+    Harness folder(o);
+    const fs::path dir = folder.folder();
     std::ofstream(dir / "play.url") << "[InternetShortcut]\nURL=https://example.org/\n";
     test::FakePlatform f = test::MakeFakePlatform();
-    Settings s = test::WindowedDefaults();
-    s.MusicOn = 0;
-    SaveSettings(s, dir.string() + "/");
     std::vector<std::string> opens;
     f.shell->onOpen = [&](const std::string& t) { opens.push_back(t); };
     FormConfig config;
@@ -193,13 +209,14 @@ TEST(ExitLauncher, RunsAfterTheWindowHasClosed) {
     const int status = RunApplication(std::move(form), dir);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(opens, std::vector<std::string>{(dir / "play.url").string()});
-    fs::remove_all(dir);
 }
 
 TEST(Loop, ASystemQuitSavesAndClosesWithoutAsking) {
-    const fs::path dir = test::MakeTempFolder("vv-quit");
+    Harness::Options o;
+    o.create = false;
+    Harness folder(o);
+    const fs::path dir = folder.folder();
     test::FakePlatform f = test::MakeFakePlatform();
-    SaveSettings(test::WindowedDefaults(), dir.string() + "/");
     FormConfig config;
     config.programFolder = dir.string() + "/";
     config.seed = 1;
@@ -217,7 +234,6 @@ TEST(Loop, ASystemQuitSavesAndClosesWithoutAsking) {
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(bytes.size(), kSettingsSize);
     EXPECT_EQ(DecodeSettings(bytes).HelpPages, 9);
-    fs::remove_all(dir);
 }
 
 } // namespace

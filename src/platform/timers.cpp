@@ -28,9 +28,11 @@ bool FrameTimer::Idle(bool applicationActive) {
         return false;
     }
     if (!wasActive_) {
-        // Back in front: count from now rather than from before the pause.
+        // Back in front: the next frame comes at once, counted as one interval
+        // rather than as the whole time spent in the background.
         wasActive_ = true;
-        lastTick_ = rateStart_ = now;
+        lastTick_ = now - std::min<uint64_t>(now, interval_);
+        rateStart_ = now;
         rateTicks_ = 0;
     }
     if (!enabled_ || now < lastTick_ + interval_) return false;

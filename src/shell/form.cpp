@@ -18,9 +18,8 @@ std::string ApplicationTitle() {
 TForm1::TForm1(Platform p, FormConfig config)
     : platform(std::move(p)), DXImageList1(platform.display.get()), GameImgs(platform.display.get()),
       DXWaveList1(platform.sound.get()), DXSpriteEngine1(this, platform.display.get()),
-      DXPlay1(std::make_unique<ClosedSessionLink>()), DXTimer1(*platform.clock, 16),
-      Timer1(*platform.clock, 5000), Timer2(*platform.clock, 2000), Timer3(*platform.clock, 2500),
-      config_(std::move(config)) {
+      DXPlay1(std::make_unique<TDXPlay>()), DXTimer1(*platform.clock, 16), Timer1(*platform.clock, 5000),
+      Timer2(*platform.clock, 2000), Timer3(*platform.clock, 2500), config_(std::move(config)) {
     net.link = DXPlay1.get();
     DXTimer1.onTimer = [this](int lag) { Guarded([&] { DXTimer1Timer(lag); }); };
     Timer1.onTimer = [this] { Guarded([&] { Timer1Timer(); }); };
@@ -68,6 +67,8 @@ void TForm1::FormCreate() {
     menu.SelectedItem = 7;
     menu.MenuReturnItem = 7;
 
+    TuneSounds();
+
     BuildMainMenu();
 }
 
@@ -97,13 +98,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
-    if (DXPlay1 && DXPlay1->IsOpen()) {
-        try {
-            CloseTransport();
-        } catch (...) {
-            // Leaving must not fail because the session did.
-        }
-    }
+    CloseTransport();
     SaveSettings();
 }
 

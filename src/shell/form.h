@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/dxplay.h"
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
@@ -147,7 +148,7 @@ class TForm1 : public SeaContext {
 
     SeaState world;
     MenuState menu;
-    std::unique_ptr<SessionLink> DXPlay1;
+    std::unique_ptr<TDXPlay> DXPlay1;
     MessageOut net;
 
     FrameTicker DXTimer1;
@@ -158,6 +159,7 @@ class TForm1 : public SeaContext {
   private:
     // Hook points the later subsystems fill (frame.cpp, form_menus.cpp).
     void LoadPackages();
+    void TuneSounds();
     void CreateMenuBackground();
     void RunSpriteEngine(uint8_t moveCount);
     void DrawSceneTexts(Canvas& canvas);

@@ -1,14 +1,20 @@
+#include "platform/native_path.h"
 #include "shell/form.h"
 #include "shell/scene.h"
 
 namespace vv {
 
 // Start-up steps that belong to the asset packages, the sea background and
-// the menu screens; each of those subsystems fills its own step.
+// the menu screens.
 
 void TForm1::LoadPackages() {
-    // "Data\MData.dxg", "Data\GData.dxg" and "Sound\GSnd.dxg" are read here,
-    // in that order, and the "Beep" sound is turned down to -800.
+    DXImageList1.Items.LoadFromFile(ProgramFolder + NativePath("Data\\MData.dxg"));
+    GameImgs.Items.LoadFromFile(ProgramFolder + NativePath("Data\\GData.dxg"));
+    DXWaveList1.Items.LoadFromFile(ProgramFolder + NativePath("Sound\\GSnd.dxg"));
+}
+
+void TForm1::TuneSounds() {
+    DXWaveList1.Items.Find("Beep").SetVolume(-800);
 }
 
 void TForm1::CreateMenuBackground() {
@@ -16,11 +22,17 @@ void TForm1::CreateMenuBackground() {
 }
 
 void TForm1::BuildMainMenu() {
+    CloseTransport();
     Scene = scene::Menu;
 }
 
 void TForm1::CloseTransport() {
-    // The session transport closes its session here.
+    if (!DXPlay1 || !DXPlay1->IsOpen()) return;
+    try {
+        DXPlay1->CloseSession();
+    } catch (...) {
+        // Leaving a session must not fail because the session did.
+    }
 }
 
 } // namespace vv

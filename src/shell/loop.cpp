@@ -8,6 +8,7 @@ namespace {
 constexpr int kSysMaximize = 0xF030;
 constexpr int kSysMinimize = 0xF020;
 constexpr uint64_t kLongestWaitMs = 100;
+constexpr uint64_t kSessionPollMs = 10;
 } // namespace
 
 void TForm1::Guarded(const std::function<void()>& handler) {
@@ -76,6 +77,8 @@ void TForm1::ProcessEvents() {
 }
 
 uint64_t TForm1::Idle() {
+    // The session's events run here, between frames, on this thread.
+    Guarded([&] { DXPlay1->Poll(); });
     Timer1.Poll();
     Timer2.Poll();
     Timer3.Poll();
@@ -85,6 +88,9 @@ uint64_t TForm1::Idle() {
         std::min<uint64_t>({Timer1.MsUntilDue(), Timer2.MsUntilDue(), Timer3.MsUntilDue(), kLongestWaitMs});
     if (DXTimer1.Enabled() && (active_ || !DXTimer1.ActiveOnly()))
         wait = std::min<uint64_t>(wait, DXTimer1.MsUntilDue());
+    // The network does not wake the window's wait: look again soon while a
+    // session is open, so messages and the link's beats are not held back.
+    if (DXPlay1->IsOpen()) wait = std::min<uint64_t>(wait, kSessionPollMs);
     return wait;
 }
 

@@ -62,11 +62,11 @@ uint32_t FakeMusic::SongLoadFromFile(const std::string& path) {
 }
 
 void RecordingShell::PostKeyUp(int virtualKey) {
-    if (!display_) return;
+    if (!post_) return;
     WindowEvent e;
     e.kind = WindowEvent::Kind::KeyUp;
     e.key = virtualKey;
-    display_->Push(e);
+    post_(e);
 }
 
 FakePlatform MakeFakePlatform() {
@@ -75,7 +75,8 @@ FakePlatform MakeFakePlatform() {
     auto display = std::make_unique<FakeDisplay>();
     auto input = std::make_unique<FakeInput>();
     auto music = std::make_unique<FakeMusic>();
-    auto shell = std::make_unique<RecordingShell>(display.get());
+    FakeDisplay* d = display.get();
+    auto shell = std::make_unique<RecordingShell>([d](const WindowEvent& e) { d->Push(e); });
     f.clock = clock.get();
     f.display = display.get();
     f.input = input.get();

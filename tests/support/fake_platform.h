@@ -114,7 +114,9 @@ class RecordingShell final : public Shell {
     struct Box {
         std::string text, caption;
     };
-    explicit RecordingShell(FakeDisplay* display = nullptr) : display_(display) {}
+    RecordingShell() = default;
+    // `post` puts a window event on the game's own queue (for PostKeyUp).
+    explicit RecordingShell(std::function<void(const WindowEvent&)> post) : post_(std::move(post)) {}
 
     void MessageBox(std::string_view text, std::string_view caption) override {
         boxes.push_back({std::string(text), std::string(caption)});
@@ -144,7 +146,7 @@ class RecordingShell final : public Shell {
     bool capsLock = false;
 
   private:
-    FakeDisplay* display_;
+    std::function<void(const WindowEvent&)> post_;
 };
 
 // The whole fake machine, with handles on each piece for the test to drive.

@@ -1,5 +1,7 @@
 #include "support/harness.h"
 
+#include "platform/sdl_display.h"
+
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
@@ -27,14 +29,23 @@ fs::path MakeTempFolder(const std::string& prefix) {
 
 namespace {
 
+bool Omitted(const std::vector<std::string>& omit, const fs::path& relative) {
+    for (const auto& o : omit)
+        if (fs::path(o) == relative) return true;
+    return false;
+}
+
 // Links every file of the built game's folder `sub` into the test folder, so
 // a test may add or remove files without touching the build.
-void LinkFolder(const fs::path& from, const fs::path& to) {
+void LinkFolder(const fs::path& game, const fs::path& test, const std::string& sub,
+                const std::vector<std::string>& omit) {
     std::error_code ec;
-    if (!fs::is_directory(from, ec)) return;
-    fs::create_directories(to, ec);
-    for (const auto& entry : fs::directory_iterator(from, ec))
-        fs::create_symlink(entry.path(), to / entry.path().filename(), ec);
+    if (!fs::is_directory(game / sub, ec)) return;
+    fs::create_directories(test / sub, ec);
+    for (const auto& entry : fs::directory_iterator(game / sub, ec)) {
+        const fs::path relative = fs::path(sub) / entry.path().filename();
+        if (!Omitted(omit, relative)) fs::create_symlink(entry.path(), test / relative, ec);
+    }
 }
 
 } // namespace
@@ -47,18 +58,9 @@ Harness::Harness(Options options) {
     folder_ = MakeTempFolder("vv-game");
     if (options.linkGameData) {
 #ifdef VV_GAME_DIR
-        LinkFolder(fs::path(VV_GAME_DIR) / "Data", folder_ / "Data");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Sound", folder_ / "Sound");
-        LinkFolder(fs::path(VV_GAME_DIR) / "Fonts", folder_ / "Fonts");
+        for (const char* sub : {"Data", "Sound", "Fonts"})
+            LinkFolder(VV_GAME_DIR, folder_, sub, options.omit);
 #endif
-    }
-    if (options.musicFiles) {
-        fs::create_directories(folder_ / "Sound");
-        for (const char* name : {"1.xm", "2.xm"}) {
-            const fs::path p = folder_ / "Sound" / name;
-            std::error_code ec;
-            if (!fs::exists(p, ec)) std::ofstream(p, std::ios::binary) << "Extended Module: ";
-        }
     }
     if (options.configBytes) {
         std::ofstream(configPath(), std::ios::binary)
@@ -68,17 +70,35 @@ Harness::Harness(Options options) {
         SaveSettings(*options.settings, folder_.string() + "/");
     }
 
-    FakePlatform fake = MakeFakePlatform();
-    clock_ = fake.clock;
-    display_ = fake.display;
-    input_ = fake.input;
-    music_ = fake.music;
-    shell_ = fake.shell;
+    Platform platform;
+    if (options.fakePlatform) {
+        FakePlatform f = MakeFakePlatform();
+        clock_ = f.clock;
+        fake_ = f.display;
+        shell_ = f.shell;
+        post_ = [d = f.display](const WindowEvent& e) { d->Push(e); };
+        platform = std::move(f.platform);
+    } else {
+        PlatformOptions po;
+        po.headless = true;
+        platform = MakeSdlPlatform(po, folder_.string() + "/");
+        // Only time and the desktop are ours: the clock moves when the test
+        // says, the shell writes down what it was asked.
+        auto* display = dynamic_cast<SdlDisplay*>(platform.display.get());
+        if (!display) throw std::logic_error("the headless platform has no SDL display");
+        post_ = [display](const WindowEvent& e) { display->Post(e); };
+        auto clock = std::make_unique<VirtualClock>();
+        auto shell = std::make_unique<RecordingShell>(post_);
+        clock_ = clock.get();
+        shell_ = shell.get();
+        platform.clock = std::move(clock);
+        platform.shell = std::move(shell);
+    }
 
     FormConfig config;
     config.programFolder = folder_.string() + "/";
     config.seed = options.seed;
-    form_ = std::make_unique<TForm1>(std::move(fake.platform), config);
+    form_ = std::make_unique<TForm1>(std::move(platform), config);
     if (options.create) form_->FormCreate();
 }
 
@@ -89,8 +109,13 @@ Harness::~Harness() {
     fs::remove_all(folder_, ec);
 }
 
+FakeDisplay& Harness::fake() {
+    if (!fake_) throw std::logic_error("this harness runs on the real platform");
+    return *fake_;
+}
+
 void Harness::send(WindowEvent event) {
-    display_->Push(event);
+    post_(event);
     form_->ProcessEvents();
 }
 
@@ -130,7 +155,7 @@ void Harness::click(int x, int y) {
     for (auto kind : {WindowEvent::Kind::MouseMove, WindowEvent::Kind::MouseDown, WindowEvent::Kind::MouseUp,
                       WindowEvent::Kind::Click}) {
         e.kind = kind;
-        display_->Push(e);
+        post_(e);
     }
     form_->ProcessEvents();
 }
@@ -161,7 +186,7 @@ void Harness::advance(uint64_t ms) {
 }
 
 uint32_t Harness::pixel(int x, int y) {
-    SDL_Surface* s = display_->Back();
+    SDL_Surface* s = display().Back();
     if (x < 0 || y < 0 || x >= s->w || y >= s->h) throw std::out_of_range("pixel outside the back surface");
     SDL_LockSurface(s);
     const auto* row = static_cast<const uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
@@ -174,7 +199,7 @@ uint32_t Harness::pixel(int x, int y) {
 }
 
 void Harness::save_png(const fs::path& file) {
-    SaveSurfacePng(display_->Back(), file);
+    SaveSurfacePng(display().Back(), file);
 }
 
 std::vector<uint8_t> Harness::config_bytes() const {

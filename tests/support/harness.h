@@ -1,12 +1,16 @@
 #pragma once
-// A game instance made for tests: headless, on a virtual clock, with a seeded
-// random generator, a shell that records what it is asked, and its own temp
-// game folder (Config.cfg lives there; the built game data is linked in when
-// present). Feed it window events, run frames and timers, read its state and
-// its back surface.
+// A game instance made for tests: the real platform on SDL's dummy drivers,
+// but on a virtual clock, with a seeded random generator, a shell that
+// records what it is asked, and its own temp game folder (Config.cfg lives
+// there; the built game's data is linked in). Feed it window events, run
+// frames and timers, read its state and its back surface.
+//
+// Tests that must make the machine fail (a display that cannot go full
+// screen, a window in the background) ask for the fake display instead.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +32,15 @@ class Harness {
         std::optional<Settings> settings = WindowedDefaults();
         // Raw Config.cfg bytes, used instead of `settings` when set.
         std::optional<std::vector<uint8_t>> configBytes;
-        // Links the built game's Data/ and Sound/ files into the temp folder.
+        // Links the built game's Data/, Sound/ and Fonts/ files into the temp folder.
         bool linkGameData = true;
-        // Places stand-in music modules when the built game has none.
-        bool musicFiles = true;
+        // Game files (as "Sound/1.xm") left out of the link.
+        std::vector<std::string> omit;
         // Runs FormCreate in the constructor.
         bool create = true;
+        // Every piece of the machine faked (support/fake_platform.h), so a
+        // test can make the display fail or lose the front.
+        bool fakePlatform = false;
     };
 
     Harness() : Harness(Options{}) {}
@@ -42,10 +49,12 @@ class Harness {
 
     TForm1& form() { return *form_; }
     TForm1* operator->() { return form_.get(); }
-    FakeDisplay& display() { return *display_; }
-    FakeInput& input() { return *input_; }
-    FakeMusic& music() { return *music_; }
+    Display& display() { return *form_->platform.display; }
+    Input& input() { return *form_->platform.input; }
+    Music& music() { return *form_->platform.music; }
     RecordingShell& shell() { return *shell_; }
+    // The fake display of a harness made with `fakePlatform`; throws otherwise.
+    FakeDisplay& fake();
     VirtualClock& clock() { return *clock_; }
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path configPath() const { return folder_ / "Config.cfg"; }
@@ -75,10 +84,9 @@ class Harness {
   private:
     std::filesystem::path folder_;
     VirtualClock* clock_ = nullptr;
-    FakeDisplay* display_ = nullptr;
-    FakeInput* input_ = nullptr;
-    FakeMusic* music_ = nullptr;
+    FakeDisplay* fake_ = nullptr;
     RecordingShell* shell_ = nullptr;
+    std::function<void(const WindowEvent&)> post_;
     std::unique_ptr<TForm1> form_;
 };
 

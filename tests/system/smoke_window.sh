@@ -2,7 +2,9 @@
 # End-to-end: the real game in a real X server. Starts Xvfb on a free display,
 # starts the game from a fresh copy of the game folder, finds its window by
 # title, checks the title and the 800 x 600 client size, asks the window to
-# close as a window manager's close box would, and checks the game ends.
+# close as a window manager's close box would (the game asks "Exit?" and
+# stays), then ends it as a logout does and checks it leaves cleanly with its
+# settings saved.
 set -uo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: smoke_window.sh BUILD_DIR}" && pwd)
@@ -99,20 +101,24 @@ if message_box_open; then
 fi
 
 "$XCLOSE" "$WIN" || fail "could not send the close request"
-for i in $(seq 100); do
+# The close box only asks "Exit?": the game is still there a moment later.
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the close box without asking; output: $(cat "$WORK/game.log")"
+
+# A logout or shutdown ends it the orderly way: settings saved, status 0.
+rm -f "$WORK/game/Config.cfg"
+kill -TERM "$GAME_PID"
+for _ in $(seq 50); do
   kill -0 "$GAME_PID" 2>/dev/null || break
-  # The game may ask "Exit?" first, with the yes answer selected: confirm it.
-  if [ "$i" = 20 ]; then
-    timeout 5 xdotool windowfocus --sync "$WIN" key Return 2>/dev/null
-  fi
   sleep 0.1
 done
 if kill -0 "$GAME_PID" 2>/dev/null; then
   message_box_open && fail "the game shows a message box instead of ending; output: $(cat "$WORK/game.log")"
-  fail "the game did not end after the close request; output: $(cat "$WORK/game.log")"
+  fail "the game did not end on SIGTERM; output: $(cat "$WORK/game.log")"
 fi
 wait "$GAME_PID"
 status=$?
 GAME_PID=""
 [ "$status" = 0 ] || fail "the game ended with status $status; output: $(cat "$WORK/game.log")"
+[ "$(stat -c %s "$WORK/game/Config.cfg" 2>/dev/null)" = 244 ] || fail "the settings were not saved on the way out"
 echo "PASS: window \"$TITLE\" ${width}x${height} opened and closed cleanly"

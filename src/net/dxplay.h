@@ -1,0 +1,187 @@
+#pragma once
+// The session transport: finds sessions on the network, creates or joins one,
+// keeps the list of players, and carries guaranteed, ordered messages between
+// them. Built on ENet; sessions are found by UDP broadcast or a direct ask.
+//
+// Every player keeps a reliable link to every other player, so a message goes
+// straight from its sender to each receiver, and the session outlives its host:
+// all members know the join order, and the earliest one left takes over.
+//
+// Nothing here runs on another thread. `Poll`, called by the main loop between
+// frames, services the links without blocking and raises every event on the
+// caller's thread. Only `ListSessions` and `OpenSession` wait, and briefly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "net/net_discovery.h"
+#include "net/net_guid.h"
+#include "platform/platform.h"
+
+namespace vv {
+
+class EDXPlayError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TDXPlayPlayer {
+    uint32_t Id = 0;
+    std::string Name;
+    bool IsRemote = false;
+};
+
+class TDXPlayPlayers {
+  public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Index of the player with `id`, or -1.
+    int IndexOf(uint32_t id) const;
+    const TDXPlayPlayer& operator[](int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+  private:
+    friend class TCustomDXPlay;
+    std::vector<TDXPlayPlayer> items_;
+};
+
+struct TDXPlayModemSetting {
+    bool Enabled = false;
+    std::string PhoneNumber;
+    std::string ModemName;
+};
+
+struct TDXPlayTCPIPSetting {
+    bool Enabled = true;
+    std::string HostName; // empty or " ": ask the local network
+    uint16_t Port = 0;    // session port; 0: kDefaultSessionPort
+};
+
+enum class TDXPlaySendCompleteResult { crOk, crAbort, crGeneric };
+
+struct TDXPlayProvider {
+    std::string Name;
+    NetGuid Guid;
+};
+
+// One row of a listing. The instance identifier tells apart sessions that share
+// a name; the rest says where the session's host answered from.
+struct TDXPlaySession {
+    std::string Name;
+    NetGuid Instance;
+    uint32_t HostIpv4 = 0;
+    uint16_t HostPort = 0;
+    int Players = 0;
+    int MaxPlayers = 0;
+};
+
+inline constexpr const char* kTcpIpProviderName = "Internet TCP/IP Connection";
+// The one identifier all copies of the game find each other by.
+inline constexpr const char* kGameGuid = "{5C1E7A2B-90D4-4F3B-8A6E-1D2C3B4A5F60}";
+
+class TCustomDXPlay : public SessionLink {
+  public:
+    TCustomDXPlay();
+    ~TCustomDXPlay() override;
+    TCustomDXPlay(const TCustomDXPlay&) = delete;
+    TCustomDXPlay& operator=(const TCustomDXPlay&) = delete;
+
+    // ---- settings
+    std::string GUID;
+    int32_t MaxPlayers = 0; // 0: as many as a session holds (kMaxSessionPlayers)
+    bool Async = false;     // sends never wait here anyway
+    TDXPlayModemSetting ModemSetting;
+    TDXPlayTCPIPSetting TCPIPSetting;
+    uint16_t DiscoveryPort = kDefaultDiscoveryPort;
+    // Where a network-wide listing is sent; empty: every interface's broadcast
+    // address. Tests point it at the loopback network.
+    std::vector<std::string> BroadcastAddresses;
+
+    // ---- events, raised on the caller's thread
+    std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnAddPlayer;
+    std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnDeletePlayer;
+    std::function<void(TCustomDXPlay&, const TDXPlayPlayer& from, const uint8_t* data, std::size_t size)>
+        OnMessage;
+    std::function<void(TCustomDXPlay&)> OnOpen;
+    std::function<void(TCustomDXPlay&)> OnClose;
+    std::function<void(TCustomDXPlay&)> OnSessionLost;
+    // Raised only for asynchronous sends, which this transport never makes.
+    std::function<void(TCustomDXPlay&, uint32_t messageId, TDXPlaySendCompleteResult, uint32_t sendTime)>
+        OnSendComplete;
+
+    // ---- operations
+    const std::vector<TDXPlayProvider>& ProviderNames() const;
+    const std::string& ProviderName() const { return providerName_; }
+    void UseProvider(const std::string& name);
+
+    void ListSessions();
+    const std::vector<TDXPlaySession>& SessionNames();
+    bool SessionsListed() const { return sessionsListed_; }
+
+    // Creating, or joining the first listed session of that name.
+    void OpenSession(bool create, const std::string& sessionName, const std::string& playerName);
+    // Joining the session at `row` of the current listing: two sessions may
+    // share a name, and the player means the row they chose.
+    void JoinSession(std::size_t row, const std::string& playerName);
+    void CloseSession();
+
+    // Guaranteed and in order per sender; target 0 is everyone else.
+    void SendData(uint32_t target, const void* data, std::size_t size);
+    // Services the links and raises the events that are due. Never blocks.
+    void Poll();
+
+    // ---- state
+    const std::string& OpenSessionName() const { return openSessionName_; }
+    bool IsOpen() const override { return isOpen_; }
+    bool IsHost() const override { return isHost_; }
+    bool OpenEventRaised() const { return openEventRaised_; }
+    const TDXPlayPlayer* LocalPlayer() const {
+        return players_.items_.empty() ? nullptr : &players_.items_[0];
+    }
+    const TDXPlayPlayers& Players() const { return players_; }
+    // The port this player's links listen on while a session is open.
+    uint16_t SessionPort() const;
+
+    void SendToAll(std::span<const uint8_t> bytes) override { SendData(0, bytes.data(), bytes.size()); }
+
+  private:
+    struct Net;
+    struct RawEvent;
+
+    void RaiseAdd(const TDXPlayPlayer& player);
+    void Join(const TDXPlaySession& row, const std::string& playerName);
+    void StartSession(const std::string& sessionName, const std::string& playerName, uint32_t localId,
+                      std::vector<TDXPlayPlayer> remote);
+    void HandleEvent(RawEvent& event);
+    void HandleJoin(RawEvent& event);
+    void HandleHello(RawEvent& event);
+    void RemovePeer(RawEvent& event);
+    void UpdateHost();
+    void AnswerDiscovery();
+    uint32_t NewPlayerId();
+    int SessionLimit() const;
+
+    std::string providerName_;
+    std::vector<TDXPlaySession> sessions_;
+    bool sessionsListed_ = false;
+    std::string openSessionName_;
+    bool isOpen_ = false;
+    bool isHost_ = false;
+    bool openEventRaised_ = false;
+    TDXPlayPlayers players_;
+    std::unique_ptr<Net> net_;
+};
+
+// The component as the main window holds it: TCP/IP on, modem off, the game's
+// own identifier.
+class TDXPlay : public TCustomDXPlay {
+  public:
+    TDXPlay() { GUID = kGameGuid; }
+};
+
+} // namespace vv

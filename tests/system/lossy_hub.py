@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A slow, lossy hub for kernels without netem.
+
+Runs inside the test's switch namespace on the ports taken off its bridge:
+every Ethernet frame that comes in on one port goes out on each of the others
+after DELAY_MS, unless it is lost (LOSS_PERCENT, drawn per copy). UDP
+checksums are filled in again, because the players' veths leave them to
+offloading that a raw socket does not do.
+
+usage: lossy_hub.py DELAY_MS LOSS_PERCENT PORT...
+"""
+import heapq
+import random
+import select
+import socket
+import struct
+import sys
+import time
+
+ETH_P_ALL = 0x0003
+PACKET_OUTGOING = 4
+
+
+def checksum(data: bytes) -> int:
+    if len(data) % 2:
+        data += b"\0"
+    total = sum(struct.unpack("!%dH" % (len(data) // 2), data))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return ~total & 0xFFFF
+
+
+def fix_udp_checksum(frame: bytes) -> bytes:
+    if len(frame) < 34 or frame[12:14] != b"\x08\x00":
+        return frame
+    ihl = (frame[14] & 15) * 4
+    if frame[23] != 17 or len(frame) < 14 + ihl + 8:
+        return frame
+    total_length = struct.unpack("!H", frame[16:18])[0]
+    udp = bytearray(frame[14 + ihl : 14 + total_length])
+    if len(udp) < 8:
+        return frame
+    udp[6:8] = b"\0\0"
+    pseudo = frame[26:34] + struct.pack("!BBH", 0, 17, len(udp))
+    value = checksum(pseudo + bytes(udp)) or 0xFFFF
+    udp[6:8] = struct.pack("!H", value)
+    return frame[: 14 + ihl] + bytes(udp) + frame[14 + total_length :]
+
+
+def main() -> None:
+    delay = float(sys.argv[1]) / 1000.0
+    loss = float(sys.argv[2]) / 100.0
+    ports = {}
+    for name in sys.argv[3:]:
+        s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
+        s.bind((name, 0))
+        ports[s] = name
+    print("hub up", flush=True)
+    queue = []
+    order = 0
+    while True:
+        timeout = max(0.0, queue[0][0] - time.monotonic()) if queue else 1.0
+        ready, _, _ = select.select(list(ports), [], [], timeout)
+        for s in ready:
+            frame, address = s.recvfrom(65535)
+            if address[2] == PACKET_OUTGOING:
+                continue
+            frame = fix_udp_checksum(frame)
+            due = time.monotonic() + delay
+            for out in ports:
+                if out is not s and random.random() >= loss:
+                    order += 1
+                    heapq.heappush(queue, (due, order, out, frame))
+        now = time.monotonic()
+        while queue and queue[0][0] <= now:
+            _, _, out, frame = heapq.heappop(queue)
+            try:
+                out.send(frame)
+            except OSError:
+                pass
+
+
+if __name__ == "__main__":
+    main()

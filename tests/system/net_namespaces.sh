@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Players in their own network namespaces on one bridge, each a sessiontool
+# process: LAN discovery by broadcast, joining by broadcast and by address,
+# ordered guaranteed delivery over a lossy, slow line, the host killed and the
+# session going on under the next player, and a player's line cut.
+#
+# Makes its own namespaces (root needed; it fails rather than skips without)
+# and removes them whatever happens. No traffic leaves them.
+set -uo pipefail
+
+BUILD=${1:?usage: net_namespaces.sh BUILD_DIR}
+TOOL=$(cd "$BUILD" && pwd)/bin/sessiontool
+ID=vv$$
+SWITCH=${ID}s
+WORK=$(mktemp -d)
+PIDS=()
+NAMESPACES=()
+FDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$WORK"/*.log; do
+        [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+    done
+    exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# wait_for FILE REGEX SECONDS
+wait_for() {
+    local until=$(($(now_ms) + $3 * 1000))
+    while [ "$(now_ms)" -lt "$until" ]; do
+        grep -Eq "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+[ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
+[ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
+
+# ---------------------------------------------------------------- the network
+ip netns add "$SWITCH" || fail "cannot create network namespaces"
+NAMESPACES+=("$SWITCH")
+ip -n "$SWITCH" link add br0 type bridge || fail "cannot create a bridge"
+ip -n "$SWITCH" link set br0 up
+n=0
+for p in a b c d; do
+    n=$((n + 1))
+    ns=$ID$p
+    ip netns add "$ns" || fail "cannot create namespace $ns"
+    NAMESPACES+=("$ns")
+    ip -n "$ns" link add eth0 type veth peer name "port$p" netns "$SWITCH" || fail "cannot create veth"
+    ip -n "$ns" addr add "10.77.0.$n/24" brd + dev eth0
+    ip -n "$ns" link set lo up
+    ip -n "$ns" link set eth0 up
+    ip -n "$SWITCH" link set "port$p" master br0 up
+done
+
+# start NAME NS ARGS...: runs sessiontool in NS, its input a pipe we hold open.
+start() {
+    local name=$1 ns=$2
+    shift 2
+    mkfifo "$WORK/$name.in"
+    ip netns exec "$ns" "$TOOL" "$@" <"$WORK/$name.in" >"$WORK/$name.log" 2>&1 &
+    PIDS+=($!)
+    eval "PID_$name=$!"
+    exec {fd}>"$WORK/$name.in"
+    eval "FD_$name=$fd"
+}
+say() { local fd="FD_$1"; echo "$2" >&"${!fd}"; }
+end_input() { local fd="FD_$1"; eval "exec ${!fd}>&-"; }
+
+# ---------------------------------------------------------------- discovery and joining
+start alice "${ID}a" host GAME Alice
+wait_for "$WORK/alice.log" '^HOST$' 5 || fail "the host did not open its session"
+
+t0=$(now_ms)
+listing=$(ip netns exec "${ID}b" "$TOOL" list)
+t1=$(now_ms)
+echo "listing took $((t1 - t0)) ms: $listing"
+grep -Pq '^GAME\t1/32\t10\.77\.0\.1:28461$' <<<"$listing" || fail "LAN listing did not find the session: '$listing'"
+[ $((t1 - t0)) -lt 1500 ] || fail "listing took $((t1 - t0)) ms"
+
+start bob "${ID}b" join GAME Bob
+wait_for "$WORK/bob.log" '^OPEN$' 10 || fail "Bob could not join by broadcast"
+start carol "${ID}c" join GAME Carol 10.77.0.1
+wait_for "$WORK/carol.log" '^OPEN$' 10 || fail "Carol could not join by address"
+wait_for "$WORK/alice.log" '^ADD [0-9]+ Carol$' 5 || fail "the host did not see Carol"
+wait_for "$WORK/bob.log" '^ADD [0-9]+ Carol$' 5 || fail "Bob did not see Carol"
+grep -q '^HOST$' "$WORK/bob.log" "$WORK/carol.log" && fail "a joiner thinks it is host"
+
+# ---------------------------------------------------------------- a bad line
+HUB=""
+impair="netem: 50 ms delay, 10 % loss on every player's way out"
+for p in a b c; do
+    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 50ms loss 10% 2>/dev/null || impair=""
+done
+if [ -z "$impair" ]; then
+    # No netem in this kernel: the players' ports leave the bridge for a hub of
+    # our own that holds every frame 50 ms and loses one copy in ten.
+    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
+    for p in a b c d; do ip -n "$SWITCH" link set "port$p" nomaster; done
+    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" 50 10 porta portb portc portd \
+        >"$WORK/hub.log" 2>&1 &
+    HUB=$!
+    PIDS+=("$HUB")
+    wait_for "$WORK/hub.log" '^hub up$' 5 || fail "the lossy hub did not start"
+    impair="lossy hub: 50 ms delay, 10 % loss per frame (this kernel has no netem)"
+fi
+rtt=$(ip netns exec "${ID}b" ping -c 4 -i 0.2 -q 10.77.0.1 2>/dev/null | tail -n 1)
+echo "line: $impair; ping: $rtt"
+
+for i in $(seq -w 1 60); do say bob "bob-$i"; done
+for i in $(seq -w 1 30); do say alice "alice-$i"; done
+expected_bob=$(for i in $(seq -w 1 60); do echo "MSG Bob: bob-$i"; done)
+expected_alice=$(for i in $(seq -w 1 30); do echo "MSG Alice: alice-$i"; done)
+for who in alice carol; do
+    wait_for "$WORK/$who.log" '^MSG Bob: bob-60$' 30 || fail "$who did not get all of Bob's lines"
+    [ "$(grep '^MSG Bob:' "$WORK/$who.log")" == "$expected_bob" ] || fail "$who got Bob's lines out of order or twice"
+done
+for who in bob carol; do
+    wait_for "$WORK/$who.log" '^MSG Alice: alice-30$' 30 || fail "$who did not get all of Alice's lines"
+    [ "$(grep '^MSG Alice:' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
+done
+grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
+
+for p in a b c; do ip netns exec "$ID$p" tc qdisc del dev eth0 root 2>/dev/null; done
+if [ -n "$HUB" ]; then
+    kill "$HUB"
+    wait "$HUB" 2>/dev/null
+    for p in a b c d; do ip -n "$SWITCH" link set "port$p" master br0; done
+fi
+
+# ---------------------------------------------------------------- the host dies
+kill -9 "$PID_alice"
+wait "$PID_alice" 2>/dev/null
+t0=$(now_ms)
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Alice$' 6 || fail "Bob did not see the host go"
+wait_for "$WORK/bob.log" '^HOST$' 1 || fail "Bob, the earliest left, did not become host"
+wait_for "$WORK/carol.log" '^DEL [0-9]+ Alice$' 2 || fail "Carol did not see the host go"
+echo "host loss noticed after $(($(now_ms) - t0)) ms"
+grep -q '^HOST$' "$WORK/carol.log" && fail "Carol became host too"
+say carol "after the host"
+wait_for "$WORK/bob.log" '^MSG Carol: after the host$' 5 || fail "the session did not go on"
+
+# The new host answers listings: a newcomer finds the session and meets both.
+start dave "${ID}d" join GAME Dave
+wait_for "$WORK/dave.log" '^OPEN$' 10 || fail "Dave could not join the session under its new host"
+wait_for "$WORK/bob.log" '^ADD [0-9]+ Dave$' 5 || fail "Bob did not see Dave"
+wait_for "$WORK/carol.log" '^ADD [0-9]+ Dave$' 5 || fail "Carol did not see Dave"
+
+# ---------------------------------------------------------------- a line cut
+ip -n "$SWITCH" link set portc down
+t0=$(now_ms)
+wait_for "$WORK/carol.log" '^LOST$' 6 || fail "Carol did not learn her line was cut"
+lost_ms=$(($(now_ms) - t0))
+echo "cut line noticed after $lost_ms ms"
+[ "$lost_ms" -le 5000 ] || fail "the cut line took $lost_ms ms to notice"
+wait_for "$WORK/carol.log" '^CLOSE$' 1 || fail "Carol's session was not closed after LOST"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Carol$' 3 || fail "Bob did not see Carol go"
+wait_for "$WORK/dave.log" '^DEL [0-9]+ Carol$' 3 || fail "Dave did not see Carol go"
+grep -q 'LOST' "$WORK/bob.log" "$WORK/dave.log" && fail "the players left lost their session"
+wait "$PID_carol"
+rc=$?
+[ $rc -eq 0 ] || fail "Carol's tool ended with $rc"
+
+# ---------------------------------------------------------------- end of input closes
+say dave "bye"
+say dave "$(printf 'tab\there\\\001')"
+wait_for "$WORK/bob.log" '^MSG Dave: bye $' 5 || fail "short line was not padded to four bytes"
+wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 5 || fail "unprintable bytes were not shown as \\xNN"
+end_input dave
+end_input bob
+for who in bob dave; do
+    pid="PID_$who"
+    wait "${!pid}"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$who's tool ended with $rc"
+    tail -n 1 "$WORK/$who.log" | grep -q '^CLOSE$' || fail "$who did not close"
+done
+echo "PASS"

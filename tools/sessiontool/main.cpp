@@ -1,0 +1,186 @@
+// sessiontool: lists, hosts or joins game sessions from a terminal, for
+// players whose LAN game does not show up and for our own network tests.
+//
+//   sessiontool [OPTIONS] list [ADDRESS]
+//   sessiontool [OPTIONS] host SESSION PLAYER
+//   sessiontool [OPTIONS] join SESSION PLAYER [ADDRESS]
+//
+// OPTIONS: --port N (session port), --discovery-port N, --broadcast ADDRESS
+// (ask this address instead of every interface's broadcast; repeatable).
+// While in a session every line of standard input goes to all players, and
+// every event is one line on standard output.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "net/dxplay.h"
+
+namespace {
+
+using vv::TDXPlay;
+
+int Usage() {
+    std::cerr << "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS]\n"
+                 "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n";
+    return 2;
+}
+
+std::string Printable(const uint8_t* data, std::size_t size) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const uint8_t c = data[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Printable(const std::string& s) {
+    return Printable(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+void Line(const std::string& text) {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void SetAddress(TDXPlay& play, const std::string& address) {
+    play.TCPIPSetting.HostName = address.empty() ? " " : address;
+}
+
+int List(TDXPlay& play, const std::string& address) {
+    play.UseProvider(vv::kTcpIpProviderName);
+    SetAddress(play, address);
+    play.ListSessions();
+    for (const vv::TDXPlaySession& s : play.SessionNames()) {
+        Line(Printable(s.Name) + "\t" + std::to_string(s.Players) + "/" + std::to_string(s.MaxPlayers) +
+             "\t" + vv::Ipv4ToText(s.HostIpv4) + ":" + std::to_string(s.HostPort));
+    }
+    return 0;
+}
+
+// Sends every line of standard input until it ends or the session does.
+int Converse(TDXPlay& play) {
+    bool wasHost = false;
+    auto reportHost = [&] {
+        if (play.IsHost() && !wasHost) Line("HOST");
+        wasHost = play.IsHost();
+    };
+    reportHost();
+    std::string pending;
+    bool inputOpen = true;
+    while (play.IsOpen()) {
+        pollfd p{0, POLLIN, 0};
+        if (inputOpen && poll(&p, 1, 5) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(0, buffer, sizeof buffer);
+            if (n <= 0) {
+                inputOpen = false;
+            } else {
+                pending.append(buffer, std::size_t(n));
+            }
+        } else if (!inputOpen) {
+            break;
+        }
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() < 4) line.resize(4, ' ');
+            play.SendData(0, line.data(), line.size());
+        }
+        play.Poll();
+        reportHost();
+    }
+    if (!inputOpen && !pending.empty() && play.IsOpen()) {
+        if (pending.size() < 4) pending.resize(4, ' ');
+        play.SendData(0, pending.data(), pending.size());
+    }
+    play.CloseSession();
+    return 0;
+}
+
+int Run(std::vector<std::string> args) {
+    TDXPlay play;
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args.size() < 2) return Usage();
+        const std::string option = args[0], value = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+        if (option == "--port")
+            play.TCPIPSetting.Port = uint16_t(std::stoi(value));
+        else if (option == "--discovery-port")
+            play.DiscoveryPort = uint16_t(std::stoi(value));
+        else if (option == "--broadcast")
+            play.BroadcastAddresses.push_back(value);
+        else
+            return Usage();
+    }
+    if (args.empty()) return Usage();
+    const std::string command = args[0];
+
+    play.OnOpen = [](auto&) { Line("OPEN"); };
+    play.OnClose = [](auto&) { Line("CLOSE"); };
+    play.OnSessionLost = [](auto&) { Line("LOST"); };
+    play.OnAddPlayer = [](auto&, const vv::TDXPlayPlayer& p) {
+        Line("ADD " + std::to_string(p.Id) + " " + Printable(p.Name));
+    };
+    play.OnDeletePlayer = [](auto&, const vv::TDXPlayPlayer& p) {
+        Line("DEL " + std::to_string(p.Id) + " " + Printable(p.Name));
+    };
+    play.OnMessage = [](auto&, const vv::TDXPlayPlayer& from, const uint8_t* data, std::size_t size) {
+        Line("MSG " + Printable(from.Name) + ": " + Printable(data, size));
+    };
+
+    if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "");
+    if (command == "host" && args.size() == 3) {
+        play.UseProvider(vv::kTcpIpProviderName);
+        play.OpenSession(true, args[1], args[2]);
+        return Converse(play);
+    }
+    if (command == "join" && (args.size() == 3 || args.size() == 4)) {
+        play.UseProvider(vv::kTcpIpProviderName);
+        SetAddress(play, args.size() == 4 ? args[3] : "");
+        // A host that has just started, or just taken over, may miss the
+        // first listing; ask a few times before giving up.
+        for (int attempt = 0;; ++attempt) {
+            play.ListSessions();
+            const auto& rows = play.SessionNames();
+            std::size_t row = 0;
+            while (row < rows.size() && rows[row].Name != args[1])
+                ++row;
+            if (row < rows.size()) {
+                play.JoinSession(row, args[2]);
+                break;
+            }
+            if (attempt == 5) throw vv::EDXPlayError("Session '" + args[1] + "' not found");
+        }
+        return Converse(play);
+    }
+    return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const vv::EDXPlayError& e) {
+        Line(e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "sessiontool: " << e.what() << "\n";
+        return 2;
+    }
+}

@@ -107,8 +107,9 @@ class TForm1 : public SeaContext {
     TDXImageList& GamePictures() override { return GameImgs; }
     TDXImageList& MenuPictures() override { return DXImageList1; }
     int RandomBelow(int n) override { return random.Below(n); }
-    bool SessionOpen() const override { return DXPlay1 && DXPlay1->IsOpen(); }
-    bool SessionHost() const override { return DXPlay1 && DXPlay1->IsHost(); }
+    // Asked of the link the records go out on: the session transport.
+    bool SessionOpen() const override { return net.link && net.link->IsOpen(); }
+    bool SessionHost() const override { return net.link && net.link->IsHost(); }
     std::string SessionPlayerName(int index) const override;
     void OpenQuestionDialog() override;
     int NameTextWidth(std::string_view cp1251) override;

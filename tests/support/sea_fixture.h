@@ -4,6 +4,7 @@
 // session link that records what the game broadcasts.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -33,10 +34,9 @@ inline constexpr uint32_t kMParalichColour = 0x4060F0;
 inline constexpr uint32_t kParalichColour = 0xF04060;
 inline constexpr uint32_t kTableColour = 0xF0F0F0;
 
-void AddSeaPictures(TForm1& form);
-// Loads the built game's picture packages into the game; false (and nothing
-// loaded) when they have not been built.
-bool LoadBuiltPictures(TForm1& form);
+// The stand-in pictures and a few silent sounds as the game's three packages
+// in `gameFolder`, so start-up loads them as it would the real ones.
+void WriteSeaPackages(const std::filesystem::path& gameFolder);
 
 // Records the game's broadcasts; open, and the host when asked.
 class RecordingLink final : public SessionLink {
@@ -57,6 +57,8 @@ class SeaGame {
     explicit SeaGame(uint32_t seed = 1, bool builtArt = false);
     bool usesBuiltArt = false;
 
+    // Outlives the game, which may hold it as its link.
+    std::unique_ptr<RecordingLink> recording;
     Harness h;
     TForm1& f;
     SeaState& s;
@@ -65,7 +67,7 @@ class SeaGame {
     TPlayer& StartSingle();
     // Ends the pause as its timer would.
     void EndPause();
-    // Replaces the closed session link with a recording one.
+    // Sends the game's records to a recording link instead of the transport.
     RecordingLink& Record(bool host = false);
     // Steps every sprite once with the given move count, then frees the dead.
     void Step(int moveCount = 1);

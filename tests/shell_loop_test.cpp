@@ -6,11 +6,18 @@
 #include "shell/scene.h"
 #include "sprites/sprite.h"
 #include "support/harness.h"
+#include "world/scenery.h"
 
 namespace vv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Takes the menu's sea background away (freed in the next frame), for tests
+// that read the bare back surface.
+void ClearSea(test::Harness& h) {
+    if (TFon* fon = h->world.Background.get()) fon->KillWithSeaweed();
+}
 using test::Harness;
 
 constexpr int kMaximize = 61488;
@@ -289,6 +296,7 @@ TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
     Harness::Options o;
     o.fakePlatform = true;
     Harness h(o);
+    ClearSea(h);
     SDL_Surface* back = h.display().Back();
     SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 255, 0, 0));
     const int updates = static_cast<test::FakeInput&>(h.input()).updates;
@@ -337,6 +345,7 @@ TEST(FrameLoop, FrameCounterWrapsTo0AndIsTheSpritesMoveCount) {
 
 TEST(FrameLoop, SpritesStepThenTheDeadGoThenTheRestDraw) {
     Harness h;
+    ClearSea(h);
     std::vector<int> moves;
     Probe* stays = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
     SpriteRef<Probe> goes = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);

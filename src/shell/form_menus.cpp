@@ -1,6 +1,7 @@
 #include "platform/native_path.h"
 #include "shell/form.h"
 #include "shell/scene.h"
+#include "world/rules.h"
 
 namespace vv {
 
@@ -18,7 +19,7 @@ void TForm1::TuneSounds() {
 }
 
 void TForm1::CreateMenuBackground() {
-    // The sea background with the picture "FonMenu" is made here.
+    ReplaceBackground(*this, "FonMenu");
 }
 
 void TForm1::BuildMainMenu() {

@@ -6,18 +6,11 @@
 #include "shell/scene.h"
 #include "sprites/sprite.h"
 #include "support/harness.h"
-#include "world/scenery.h"
 
 namespace vv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Takes the menu's sea background away (freed in the next frame), for tests
-// that read the bare back surface.
-void ClearSea(test::Harness& h) {
-    if (TFon* fon = h->world.Background.get()) fon->KillWithSeaweed();
-}
 using test::Harness;
 
 constexpr int kMaximize = 61488;
@@ -33,7 +26,9 @@ TEST(CloseQuery, WhatTheCloseBoxDoesInEachScene) {
         {scene::EnterName, scene::EnterName, 7}, {scene::Send, scene::Send, 7},
         {scene::Menu, scene::Exit, 1},           {scene::Options, scene::Exit, 1},
         {scene::HiScores, scene::Exit, 1},       {scene::MP2, scene::Exit, 1},
-        {scene::GameOver2, scene::Exit, 1},      {scene::Exit, scene::Exit, 1},
+        {scene::GameOver2, scene::GameOver2, 7}, {scene::Scelet, scene::Scelet, 7},
+        {scene::Clear, scene::Exit, 1},
+        {scene::Exit, scene::Exit, 7}, // asked already: nothing more
     };
     for (const Case& c : cases) {
         Harness h;
@@ -296,7 +291,7 @@ TEST(FrameLoop, ClearsCountsAndFlipsEveryFrame) {
     Harness::Options o;
     o.fakePlatform = true;
     Harness h(o);
-    ClearSea(h);
+    h->DXSpriteEngine1.Engine().FreeChildren(); // no menu over the cleared surface
     SDL_Surface* back = h.display().Back();
     SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 255, 0, 0));
     const int updates = static_cast<test::FakeInput&>(h.input()).updates;
@@ -345,7 +340,7 @@ TEST(FrameLoop, FrameCounterWrapsTo0AndIsTheSpritesMoveCount) {
 
 TEST(FrameLoop, SpritesStepThenTheDeadGoThenTheRestDraw) {
     Harness h;
-    ClearSea(h);
+    h->DXSpriteEngine1.Engine().FreeChildren(); // only the probes on the surface
     std::vector<int> moves;
     Probe* stays = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);
     SpriteRef<Probe> goes = Spawn<Probe>(&h->DXSpriteEngine1.Engine(), &moves);

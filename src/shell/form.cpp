@@ -90,10 +90,18 @@ bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
     if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
         return false;
+    // Game over is still the game: its timer would pull the scene back from
+    // "Exit?" and its result would be lost. The click that ends it comes first.
+    if (Scene == scene::Scelet || Scene == scene::GameOver2) return false;
+    // Already asked: a second dialog would stay behind once this one is answered.
+    if (Scene == scene::Exit) return false;
+    if (Scene == scene::Clear || Scene == scene::EnterIP) {
+        // A question over a sub-screen: clear the question and the screen under it.
+        RemoveQuestionDialog();
+        RemoveScreenSprites(menu, Scene == scene::Clear ? scene::HiScores : scene::MP);
+    }
     if (Scene != scene::Menu) BuildMainMenu();
-    menu.SelectedItem = 1;
-    Scene = scene::Exit;
-    // The question picture ("Qtns") arrives with the menu sprites.
+    AskQuestion(scene::Exit);
     return false;
 }
 

@@ -20,8 +20,13 @@
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
+#include "store/score_submitter.h"
 #include "store/settings.h"
+#include "ui/hit_boxes.h"
+#include "ui/input_state.h"
+#include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/scene_text.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
 
@@ -84,9 +89,43 @@ class TForm1 : public SeaContext {
     void DXDraw1MouseDown(int button, int x, int y);
     void DXDraw1MouseMove(int x, int y);
     void DXDraw1MouseUp(int button, int x, int y);
+    // Ends a pause the way the pause timer would, fish shown again.
+    void ResumeFromPause();
+    // The menu kind of the current scene, for the input rules.
+    Screen CurrentScreen() const;
+    // Plays "Beep" when sound is on.
+    void Beep();
+    // Highlight picture sizes of the screen on show, by item 1..7.
+    ItemSizes MenuButtonSizes() const;
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
+    void BuildOptions();
+    void BuildHighScores();
+    void BuildHelp();
+    void ShowHelpPage(int page);
+    // Opens a question scene ("Exit?", "Clear?", "ExitGame?", "EnterIP") with yes selected.
+    void AskQuestion(std::string_view questionScene);
+    void RemoveQuestionDialog();
+    // Shows exactly the highlight of SelectedItem, by the rules of the screen on show.
+    void ShowSelectedHighlight();
+    // From a finished game's "Send" question back to the high-score screen.
+    void ShowScoreTable();
+    // "Send" answered: 1 sends the result first; every answer that goes through
+    // stores it in the local table and shows the table.
+    void AnswerSend();
+    // Sends the finished game's result; true when the server took it.
+    bool SubmitScore();
+
+    // ---- a game's start and end (game_session.cpp)
+    void StartGame();
+    void EndGame();
+
+    // ---- the player fish as the pointer and the pause reach it
+    // (fish_input_hooks.cpp)
+    // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
+    void NudgeLocalFish(int dx, int dy);
+    void ShowLocalFish();
 
     // ---- messages
     void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) override {
@@ -107,7 +146,8 @@ class TForm1 : public SeaContext {
     TDXImageList& GamePictures() override { return GameImgs; }
     TDXImageList& MenuPictures() override { return DXImageList1; }
     int RandomBelow(int n) override { return random.Below(n); }
-    // Asked of the link the records go out on: the session transport.
+    // Read through the message link, which is the transport itself unless a
+    // test records the broadcasts in its place.
     bool SessionOpen() const override { return net.link && net.link->IsOpen(); }
     bool SessionHost() const override { return net.link && net.link->IsHost(); }
     std::string SessionPlayerName(int index) const override;
@@ -149,6 +189,13 @@ class TForm1 : public SeaContext {
 
     SeaState world;
     MenuState menu;
+    TextEntryState text;
+    HoverState hover;
+    // The held score of the game that ended last: the name entry, the table
+    // and the submission read it after the player fish is gone.
+    uint32_t FinalScore = HeldScore(0);
+    // The online score client (`IdHTTP1`); tests point it at their own server.
+    ScoreSubmitter IdHTTP1;
     std::unique_ptr<TDXPlay> DXPlay1;
     MessageOut net;
 
@@ -166,6 +213,12 @@ class TForm1 : public SeaContext {
     void DrawSceneTexts(Canvas& canvas);
     void SpawnInGame();
     void CloseTransport();
+    MenuCanvas MenuScreenCanvas() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
+
+    // What a game reads of the sea world (game_world_hooks.cpp).
+    // The local fish's held score while it lives.
+    std::optional<uint32_t> LocalFishHeldScore();
+    HudView GameHud();
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

@@ -1,6 +1,8 @@
 #include "platform/native_path.h"
 #include "shell/form.h"
 #include "shell/scene.h"
+#include "store/submit_score.h"
+#include "ui/menu_screens.h"
 #include "world/rules.h"
 
 namespace vv {
@@ -24,7 +26,110 @@ void TForm1::CreateMenuBackground() {
 
 void TForm1::BuildMainMenu() {
     CloseTransport();
+    text.EditAddText = text.EditSessionName = text.EditPlayerName = text.EditRounds = false;
+    hover.HoverSessionName = hover.HoverPlayerName = hover.HoverAddText = false;
+    hover.HoverYes = hover.HoverNo = false;
+    hover.HoverWindowed = hover.HoverFullScreen = false;
+    hover.HoverMusicOn = hover.HoverMusicOff = hover.HoverSoundOn = hover.HoverSoundOff = false;
+    hover.OptionsBack = false;
+
+    RemoveScreenSprites(menu, Scene);
+    CreateMainMenuHighlights(MenuScreenCanvas(), menu);
+
+    menu.SelectedItem = menu.MenuReturnItem;
+    text.KeySum = 0;
+    ShowOnlySelected(menu, 7);
+
+    menu.ClickNeedsHover = true;
+    world.SinglePlayer = true;
     Scene = scene::Menu;
+}
+
+namespace {
+// The sub-screens open with their "back" item selected.
+constexpr int kOptionsBack = 5;
+constexpr int kListBack = 3;
+} // namespace
+
+void TForm1::BuildOptions() {
+    KillHighlights(menu, 1, 7);
+    CreateOptionsScreen(MenuScreenCanvas(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kOptionsBack;
+    Scene = scene::Options;
+    ShowSelectedHighlight();
+}
+
+void TForm1::BuildHighScores() {
+    KillHighlights(menu, 1, 7);
+    CreateHiScoresScreen(MenuScreenCanvas(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kListBack;
+    Scene = scene::HiScores;
+    ShowSelectedHighlight();
+}
+
+void TForm1::BuildHelp() {
+    KillHighlights(menu, 1, 7);
+    CreateHelpScreen(MenuScreenCanvas(), menu);
+    menu.MenuReturnItem = menu.SelectedItem;
+    menu.SelectedItem = kListBack;
+    Scene = scene::Help;
+    ShowSelectedHighlight();
+}
+
+void TForm1::ShowHelpPage(int page) {
+    // A settings file may promise more pages than the package holds: the
+    // help screen then stops at the last page it has.
+    if (!DXImageList1.Items.FindOrNull("Hlp" + std::to_string(page))) return;
+    ShowHelpPageSprite(MenuScreenCanvas(), menu, page);
+}
+
+void TForm1::AskQuestion(std::string_view questionScene) {
+    menu.SelectedItem = 1;
+    Scene = std::string(questionScene);
+    CreateQuestionDialog(MenuScreenCanvas(), menu);
+}
+
+void TForm1::OpenQuestionDialog() {
+    CreateQuestionDialog(MenuScreenCanvas(), menu);
+}
+
+void TForm1::RemoveQuestionDialog() {
+    KillRef(menu.QuestionDialog);
+}
+
+void TForm1::ShowSelectedHighlight() {
+    if (Scene == scene::Options) {
+        // One picture on this screen: "back", item 5, in the first slot.
+        if (TMenuB* back = menu.MenuButtons[1].get()) back->Visible = menu.SelectedItem == kOptionsBack;
+        return;
+    }
+    ShowOnlySelected(menu, 7);
+    if (Scene == scene::MP && (menu.SelectedItem == 3 || menu.SelectedItem == 4)) {
+        // The lobby's text fields show their frame, not a highlight.
+        if (TMenuB* b = menu.MenuButtons[size_t(menu.SelectedItem)].get()) b->Visible = false;
+    }
+}
+
+void TForm1::ShowScoreTable() {
+    RemoveQuestionDialog();
+    ReplaceBackground(*this, "FonMenu");
+    menu.MenuReturnItem = 3;
+    BuildMainMenu();
+    menu.ClickNeedsHover = false;
+    DXDraw1Click();
+}
+
+void TForm1::AnswerSend() {
+    if (menu.SelectedItem == 1 && !SubmitScore()) return; // the question stays for another try
+    InsertHighScore(text.EnteredName.View(), FinalScore);
+    ShowScoreTable();
+}
+
+bool TForm1::SubmitScore() {
+    return SubmitScoreBlocking(IdHTTP1, *platform.display, *platform.shell, text.DialogGuard,
+                               text.EnteredName.View(), FinalScore, Settings.AddText.View());
 }
 
 void TForm1::CloseTransport() {

@@ -44,11 +44,6 @@ std::string TForm1::SessionPlayerName(int /*index*/) const {
     return {};
 }
 
-void TForm1::OpenQuestionDialog() {
-    // The question dialog arrives with the menu sprites; the scene already
-    // tells the frame loop what to write.
-}
-
 int TForm1::NameTextWidth(std::string_view cp1251) {
     if (cp1251.empty() || !platform.display || !platform.display->CanDraw()) return 0;
     Canvas& canvas = platform.display->BackCanvas();

@@ -32,11 +32,19 @@ void TForm1::RunSpriteEngine(uint8_t moveCount) {
     DXSpriteEngine1.Draw();
 }
 
-void TForm1::DrawSceneTexts(Canvas& /*canvas*/) {
+void TForm1::DrawSceneTexts(Canvas& canvas) {
     // Sprites created while spawning are first stepped in the next frame.
     if (Scene == scene::Game) SpawnInGame();
-    // Each scene's texts (the credit line in "Menu", the HUD in "Game", ...)
-    // are written over the sprites here.
+
+    SceneTextView view{Scene, Settings, menu, text, {}, {}, {}, {}, {}, {}, {}};
+    view.frameCounter = FrameCounter;
+    view.timer2Running = Timer2.Enabled();
+    view.pauseFlag = world.PauseFlag;
+    view.roundIntro = world.RoundIntro;
+    view.singlePlayer = world.SinglePlayer;
+    view.finalScore = FinalScore;
+    if (Scene == scene::Game) view.hud = GameHud();
+    ::vv::DrawSceneTexts(canvas, view);
 }
 
 void TForm1::ShowCursorState(bool show) {

@@ -4,7 +4,6 @@
 // session link that records what the game broadcasts.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -34,9 +33,10 @@ inline constexpr uint32_t kMParalichColour = 0x4060F0;
 inline constexpr uint32_t kParalichColour = 0xF04060;
 inline constexpr uint32_t kTableColour = 0xF0F0F0;
 
-// The stand-in pictures and a few silent sounds as the game's three packages
-// in `gameFolder`, so start-up loads them as it would the real ones.
-void WriteSeaPackages(const std::filesystem::path& gameFolder);
+void AddSeaPictures(TForm1& form);
+// Loads the built game's picture packages into the game; false (and nothing
+// loaded) when they have not been built.
+bool LoadBuiltPictures(TForm1& form);
 
 // Records the game's broadcasts; open, and the host when asked.
 class RecordingLink final : public SessionLink {
@@ -52,13 +52,15 @@ class RecordingLink final : public SessionLink {
 };
 
 class SeaGame {
+    // Made before the game and gone after it: the game's message link may
+    // point here to the end.
+    std::unique_ptr<RecordingLink> recording_;
+
   public:
     // `builtArt` uses the game's own picture packages when they are built.
     explicit SeaGame(uint32_t seed = 1, bool builtArt = false);
     bool usesBuiltArt = false;
 
-    // Outlives the game, which may hold it as its link.
-    std::unique_ptr<RecordingLink> recording;
     Harness h;
     TForm1& f;
     SeaState& s;
@@ -67,7 +69,7 @@ class SeaGame {
     TPlayer& StartSingle();
     // Ends the pause as its timer would.
     void EndPause();
-    // Sends the game's records to a recording link instead of the transport.
+    // Replaces the closed session link with a recording one.
     RecordingLink& Record(bool host = false);
     // Steps every sprite once with the given move count, then frees the dead.
     void Step(int moveCount = 1);

@@ -1,0 +1,209 @@
+#include <filesystem>
+#include <system_error>
+
+#include "net/game_message.h"
+#include "platform/cp1251.h"
+#include "shell/form.h"
+#include "shell/scene.h"
+#include "store/score_submitter.h"
+
+namespace vv {
+
+// The pointer: hover boxes and selection on the menus, steering in a
+// single-player game, and the activation of the selected item, which the
+// keyboard reaches too.
+
+Screen TForm1::CurrentScreen() const {
+    if (Scene == scene::Menu) return Screen::Menu;
+    if (Scene == scene::Options) return Screen::Options;
+    if (Scene == scene::HiScores) return Screen::HiScores;
+    if (Scene == scene::Help) return Screen::Help;
+    if (Scene == scene::Exit || Scene == scene::ExitGame || Scene == scene::Send || Scene == scene::Clear)
+        return Screen::Question;
+    return Screen::Other;
+}
+
+void TForm1::Beep() {
+    if (!Settings.SoundOn) return;
+    if (TWaveCollectionItem* beep = DXWaveList1.Items.FindOrNull("Beep")) beep->Play(false);
+}
+
+void TForm1::DXDraw1MouseDown(int /*button*/, int /*x*/, int /*y*/) {}
+
+void TForm1::DXDraw1MouseMove(int x, int y) {
+    if (Scene == scene::Game && !Timer2.Enabled() && world.SinglePlayer) {
+        // The cursor is read and put back in the picture's own coordinates:
+        // warped to the desktop's (400, 300) instead, it could leave the
+        // window and steering would end.
+        int px = 0, py = 0;
+        platform.shell->GetCursorPos(px, py);
+        const Input& in = *platform.input;
+        auto recentre = [&] { platform.shell->SetCursorPos(400, 300); };
+        // A direction already held on the keyboard or joystick wins.
+        if (px > 400 && !in.State(kRight)) NudgeLocalFish(+1, 0), recentre();
+        if (px < 400 && !in.State(kLeft)) NudgeLocalFish(-1, 0), recentre();
+        if (py > 300 && !in.State(kDown)) NudgeLocalFish(0, +1), recentre();
+        if (py < 300 && !in.State(kUp)) NudgeLocalFish(0, -1), recentre();
+    }
+
+    const int before = menu.SelectedItem;
+    for (int i = 1; i <= 7; ++i)
+        hover.HoverItem[i] = false;
+    // The window reports the pointer in the picture's own coordinates in
+    // full screen too (scale and bars taken out), so the boxes need no
+    // full-screen shift: every box lies over its picture in both modes.
+
+    const Screen screen = CurrentScreen();
+    const HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, hover);
+    menu.SelectedItem = hit.selected;
+    if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();
+    if (screen == Screen::Options) hover.OptionsBack = menu.SelectedItem == 5;
+    if (screen != Screen::Other && menu.SelectedItem != before) Beep();
+
+    if (Scene == scene::Game && Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
+        hover.HoverLeave = 376 <= x && x <= 424 && 396 <= y && y <= 429;
+}
+
+void TForm1::DXDraw1MouseUp(int button, int /*x*/, int /*y*/) {
+    // The left button clicks through the window's own click event.
+    if (button == 2 && Scene != scene::Game) DXDraw1Click();
+}
+
+namespace {
+// "moregames.url" in the current directory, handed to the desktop; the
+// platform opens a link file by its web address only.
+void OpenMoreGames(Shell& shell) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::current_path(ec) / "moregames.url";
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return;
+    shell.Open(file.string());
+}
+} // namespace
+
+void TForm1::DXDraw1Click() {
+    text.EditAddText = text.EditSessionName = text.EditPlayerName = false;
+    // The game-over screen has no boxes to hover: any click leaves it.
+    if (menu.ClickNeedsHover && !AnyHover(hover) && !hover.OptionsBack && Scene != scene::GameOver2) return;
+    menu.ClickNeedsHover = true;
+
+    if (Scene == scene::Game) {
+        if (Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
+            platform.shell->PostKeyUp(vk::Escape);
+        return;
+    }
+    if (Scene == scene::GameOver2) {
+        Timer3.SetEnabled(false);
+        RemoveQuestionDialog();
+        EndGame();
+        return;
+    }
+    if (Scene != scene::Exit && Scene != scene::ExitGame && Scene != scene::Menu && Scene != scene::Options &&
+        Scene != scene::Clear && Scene != scene::HiScores && Scene != scene::Help && Scene != scene::Send)
+        return;
+
+    Beep();
+    const int item = menu.SelectedItem;
+    if (Scene == scene::ExitGame) {
+        if (item == 1) {
+            world.ExitConfirmed = true;
+            Timer2.SetEnabled(false);
+            world.PauseFlag = false;
+            RemoveQuestionDialog();
+            EndGame();
+        } else {
+            Scene = scene::Game;
+            ShowCursorState(false);
+            RemoveQuestionDialog();
+            SendGameMessage(msg::ExitCancelled, 0, 0, 0);
+            ResumeFromPause();
+        }
+    } else if (Scene == scene::Exit) {
+        if (item == 1) {
+            SaveSettings();
+            CloseAllowed = true;
+            Close();
+        } else {
+            menu.SelectedItem = 7;
+            Scene = scene::Menu;
+            ShowSelectedHighlight();
+            RemoveQuestionDialog();
+        }
+    } else if (Scene == scene::Menu) {
+        switch (item) {
+        case 1:
+            StartGame();
+            break;
+        case 2:
+            BuildOptions();
+            break;
+        case 3:
+            BuildHighScores();
+            break;
+        case 4:
+            BuildHelp();
+            break;
+        case 5:
+            OpenMoreGames(*platform.shell);
+            break;
+        case 6:
+            AskQuestion(scene::Exit);
+            break;
+        default:
+            // Item 7, the multiplayer lobby, arrives with the network game.
+            break;
+        }
+    } else if (Scene == scene::Options) {
+        if (hover.HoverMusicOn) {
+            Settings.MusicOn = 1;
+            if (SongHandle != 0)
+                platform.music->SongPlay(SongHandle);
+            else
+                StartMusic("Sound\\1.xm");
+        } else if (hover.HoverMusicOff) {
+            Settings.MusicOn = 0;
+            platform.music->SongStop(SongHandle);
+        } else if (hover.HoverSoundOn) {
+            Settings.SoundOn = 1;
+        } else if (hover.HoverSoundOff) {
+            Settings.SoundOn = 0;
+        } else if (hover.HoverWindowed) {
+            if (!Settings.Windowed) {
+                Settings.Windowed = 1;
+                ApplyDisplayMode();
+            }
+        } else if (hover.HoverFullScreen) {
+            if (Settings.Windowed) {
+                Settings.Windowed = 0;
+                ApplyDisplayMode();
+            }
+        } else if (item == 4) {
+            text.EditAddText = true;
+        } else if (item == 5) {
+            SaveSettings();
+            // Leaving the options: the back flag must not let the main menu's
+            // first click act without a hover.
+            hover.OptionsBack = false;
+            BuildMainMenu();
+        }
+    } else if (Scene == scene::Clear) {
+        if (item == 1) ResetHighScores(Settings); // in memory until the next save
+        if (item == 1 || item == 2) {
+            menu.SelectedItem = 1;
+            Scene = scene::HiScores;
+            RemoveQuestionDialog();
+            ShowSelectedHighlight();
+        }
+    } else if (Scene == scene::HiScores) {
+        if (item == 1) AskQuestion(scene::Clear);
+        if (item == 2) platform.shell->Open(ScoreTablePageUrl(DefaultScoreServerUrl()));
+        if (item == 3) BuildMainMenu();
+    } else if (Scene == scene::Help) {
+        if (item == 1 && menu.HelpPage > 1) ShowHelpPage(menu.HelpPage - 1);
+        if (item == 2 && menu.HelpPage < Settings.HelpPages) ShowHelpPage(menu.HelpPage + 1);
+        if (item == 3) BuildMainMenu();
+    } else if (Scene == scene::Send) {
+        platform.shell->PostKeyUp(vk::Return);
+    }
+}
+
+} // namespace vv

@@ -1,0 +1,100 @@
+// The start of a single-player game and the one way out of any game.
+
+#include "shell/form.h"
+#include "shell/scene.h"
+#include "ui/menu_screens.h"
+#include "world/player.h"
+#include "world/rules.h"
+
+namespace vv {
+
+void TForm1::StartGame() {
+    // A client follows its host into the game; it never starts one itself.
+    if (!world.SinglePlayer && !SessionHost()) return;
+
+    world.FishLimit = 10;
+    world.FishSpawnChance = 50;
+    world.RoundWinner = 0;
+    world.TableDirty = true;
+    world.LeaveAfterRound = false;
+    world.BestScore = 0;
+
+    // The host's start from the lobby room comes with the multiplayer screens.
+    if (!world.SinglePlayer) return;
+
+    KillHighlights(menu, 1, 7);
+    ReplaceBackground(*this, "Game");
+    world.Level = 0;
+    world.PauseFlag = false;
+    world.ExitConfirmed = false;
+    ShowCursorState(false);
+
+    StartMusic("Sound\\2.xm");
+
+    CreateHud(*this, false);
+
+    menu.MenuReturnItem = 7;
+
+    FinalScore = HeldScore(0);
+    CreateSinglePlayerFish(*this);
+
+    Scene = scene::Game;
+    StartLevel();
+}
+
+namespace {
+// A plain result beats the table's last entry only when strictly greater.
+bool EntersTable(const Settings& settings, uint32_t heldScore) {
+    return PlainScore(heldScore) > PlainScore(settings.HighScores[kHighScoreCount - 1].Score);
+}
+} // namespace
+
+void TForm1::EndGame() {
+    const bool isHost = SessionHost();
+    if (!world.SinglePlayer && isHost && !world.LeaveAfterRound) {
+        // The host's leave ends the round for everybody; the round results follow.
+        Scene = scene::Game;
+        return;
+    }
+
+    if (Settings.SoundOn) StopAllSounds();
+
+    ShowCursorState(true);
+    world.PauseFlag = true;
+    Timer2.SetEnabled(true);
+    Timer3.SetEnabled(false);
+
+    if (!world.ExitConfirmed) {
+        menu.SelectedItem = 1;
+        Scene = scene::ExitGame;
+        OpenQuestionDialog();
+        return;
+    }
+
+    world.PauseFlag = false;
+    Timer2.SetEnabled(false);
+
+    // The fish is about to go; its result stays with the game.
+    if (const std::optional<uint32_t> score = LocalFishHeldScore()) FinalScore = *score;
+
+    // The others hear of the leave through the session's own records; with no
+    // session open nothing goes out.
+
+    if (world.SinglePlayer && EntersTable(Settings, FinalScore)) {
+        if (TPlayer* fish = world.PlayerFishAt(0)) fish->Kill();
+        Scene = scene::EnterName;
+        StartMusic("Sound\\1.xm");
+        world.PauseFlag = true;
+        Timer2.SetEnabled(true);
+        OpenQuestionDialog();
+        return;
+    }
+
+    // Multiplayer tears down every player's fish; single player has one.
+    TearDownSea(*this, 0);
+    StartMusic("Sound\\1.xm");
+    CloseTransport();
+    BuildMainMenu();
+}
+
+} // namespace vv

@@ -1,0 +1,262 @@
+#include "ui/scene_text.h"
+
+#include <cstdio>
+
+#include "platform/cp1251.h"
+
+namespace vv {
+
+namespace {
+
+constexpr const char* kDisplayFont = "DS Goose";
+constexpr const char* kSansFont = "Arial";
+
+// The scenes' Russian texts, converted to Windows-1251 once.
+struct Texts {
+    std::string slash = "/";
+    std::string fullScreen = Utf8ToCp1251("Полный экран");
+    std::string windowed = Utf8ToCp1251("Оконный");
+    std::string on = Utf8ToCp1251("Вкл");
+    std::string off = Utf8ToCp1251("Выкл");
+    std::string sendLine1 = Utf8ToCp1251("Отправить результат на");
+    std::string sendLine2 = Utf8ToCp1251("  страницу рекордов?");
+    std::string yes = Utf8ToCp1251("Да");
+    std::string no = Utf8ToCp1251("Нет");
+    std::string yesCaps = Utf8ToCp1251("ДА");
+    std::string noCaps = Utf8ToCp1251("НЕТ");
+    std::string yourResult = Utf8ToCp1251("Ваш результат: ");
+    std::string enterName = Utf8ToCp1251("  Введите Ваше имя  ");
+    std::string thenEnter = Utf8ToCp1251("Затем нажмите \"Enter\"");
+    std::string clear = Utf8ToCp1251("Отчистить Рекорды?");
+    std::string exitGame = Utf8ToCp1251("Выйти из игры?");
+    std::string pause = Utf8ToCp1251("Пауза");
+    std::string level = Utf8ToCp1251("Уровень ");
+    std::string credit = Utf8ToCp1251("Водоворот: сделано нашей командой. Спасибо, что играете!");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+std::string Format(const char* format, auto... args) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
+}
+
+// The two answers of a question; the selected one in white, the other black.
+void DrawAnswers(Canvas& canvas, int selected, const std::string& yes, const std::string& no) {
+    if (selected == 1) {
+        canvas.SetFontColor(kWhite);
+        canvas.TextOut(320, 310, yes);
+        canvas.SetFontColor(kBlack);
+        canvas.TextOut(390, 310, no);
+    } else if (selected == 2) {
+        canvas.SetFontColor(kWhite);
+        canvas.TextOut(390, 310, no);
+        canvas.SetFontColor(kBlack);
+        canvas.TextOut(320, 310, yes);
+    }
+}
+
+void DrawSend(Canvas& canvas, const SceneTextView& view) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 16, false);
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(270, 260, T().sendLine1);
+    canvas.TextOut(270, 280, T().sendLine2);
+    canvas.SetFont(kDisplayFont, 22, true);
+    DrawAnswers(canvas, view.menu.SelectedItem, T().yes, T().no);
+}
+
+void DrawEnterName(Canvas& canvas, const SceneTextView& view) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 16, true);
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(290, 315, T().yourResult + Format("%8u", PlainScore(view.finalScore)));
+    canvas.TextOut(260, 235, T().enterName);
+    canvas.TextOut(260, 255, T().thenEnter);
+    canvas.SetFont(kDisplayFont, 22, true);
+    canvas.SetFontColor(kWhite);
+    canvas.TextOut(290, 280, WithCursor(view.text.EnteredName.View(), view.frameCounter, false, 11));
+}
+
+void DrawClear(Canvas& canvas, const SceneTextView& view) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 16, false);
+    canvas.SetFontColor(kRed);
+    canvas.TextOut(300, 250, T().clear);
+    canvas.SetFont(kDisplayFont, 22, true);
+    canvas.SetFontColor(kWhite);
+    DrawAnswers(canvas, view.menu.SelectedItem, T().yes, T().no);
+}
+
+void DrawGameOver(Canvas& canvas) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 25, true);
+    canvas.SetFontColor(kWhite);
+    canvas.TextOut(305, 280, "GAME OVER");
+}
+
+void DrawExitQuestion(Canvas& canvas, const SceneTextView& view) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 24, true);
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(270, 260, T().exitGame);
+    canvas.SetFontColor(kWhite);
+    DrawAnswers(canvas, view.menu.SelectedItem, T().yesCaps, T().noCaps);
+}
+
+} // namespace
+
+std::string WithCursor(std::string_view text, uint8_t frameCounter, bool firstHalf, std::size_t cut) {
+    std::string s(text);
+    const bool lower = frameCounter % 32 < 16;
+    if (lower == firstHalf) s += '|';
+    if (s.size() > cut) s.resize(cut);
+    return s;
+}
+
+std::string CreditLine() {
+    return T().credit;
+}
+
+void DrawOptionsTexts(Canvas& canvas, const SceneTextView& view) {
+    const Settings& s = view.settings;
+    canvas.SetFont(kDisplayFont, 22, true);
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(300, 210, T().slash);
+    canvas.TextOut(230, 275, T().slash);
+    canvas.TextOut(230, 335, T().slash);
+
+    // The values not chosen, in black ...
+    if (s.Windowed)
+        canvas.TextOut(320, 210, T().fullScreen);
+    else
+        canvas.TextOut(176, 210, T().windowed);
+    if (s.MusicOn)
+        canvas.TextOut(250, 275, T().off);
+    else
+        canvas.TextOut(176, 275, T().on);
+    if (s.SoundOn)
+        canvas.TextOut(250, 335, T().off);
+    else
+        canvas.TextOut(176, 335, T().on);
+
+    // ... and the chosen ones in white.
+    canvas.SetFontColor(kWhite);
+    if (s.Windowed)
+        canvas.TextOut(176, 210, T().windowed);
+    else
+        canvas.TextOut(320, 210, T().fullScreen);
+    if (s.MusicOn)
+        canvas.TextOut(176, 275, T().on);
+    else
+        canvas.TextOut(250, 275, T().off);
+    if (s.SoundOn)
+        canvas.TextOut(176, 335, T().on);
+    else
+        canvas.TextOut(250, 335, T().off);
+
+    canvas.SetPen(kWhite, 3);
+    switch (view.menu.SelectedItem) {
+    case 1:
+        canvas.Rectangle(171, 207, 535, 248);
+        break;
+    case 2:
+        canvas.Rectangle(171, 272, 320, 313);
+        break;
+    case 3:
+        canvas.Rectangle(171, 332, 320, 373);
+        break;
+    case 4:
+        canvas.Rectangle(260, 380, 455, 425);
+        break;
+    default:
+        break;
+    }
+
+    canvas.SetFont(kDisplayFont, 22, true);
+    const std::string_view add = s.AddText.View();
+    canvas.TextOut(268, 385,
+                   view.text.EditAddText ? WithCursor(add, view.frameCounter, true, 11) : std::string(add));
+}
+
+void DrawHiScoresTexts(Canvas& canvas, const Settings& settings) {
+    // The table holds its scores with the low bit flipped; the plain values are
+    // read here and the table itself is left alone.
+    auto name = [&](int entry) { return settings.HighScores[size_t(entry - 1)].Name.Str(); };
+    auto score = [&](int entry) {
+        return Format("%.10u", PlainScore(settings.HighScores[size_t(entry - 1)].Score));
+    };
+
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 16, false);
+    canvas.SetFontColor(kRed);
+    canvas.TextOut(50, 215, "1        " + Format("%.11s", name(1).c_str()));
+    canvas.TextOut(390, 215, score(1));
+
+    canvas.SetFontColor(kBlack);
+    for (int n = 2; n <= 9; ++n) {
+        const int y = 215 + 24 * (n - 1);
+        canvas.TextOut(50, y, std::to_string(n) + "        " + Format("%.12s", name(n).c_str()));
+        canvas.TextOut(390, y, score(n));
+    }
+    canvas.TextOut(45, 431, "10       " + Format("%.12s", name(10).c_str()));
+    canvas.TextOut(390, 431, score(10));
+}
+
+void DrawGameTexts(Canvas& canvas, const SceneTextView& view) {
+    // The other players' names over their fish, the round and frag counters
+    // and the round results belong to the multiplayer screens.
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 20, false);
+    canvas.SetFontColor(kHighlight);
+    canvas.TextOut(650, 18, Format("%8u", PlainScore(view.hud.heldScore)));
+    if (view.singlePlayer) canvas.TextOut(50, 18, Format("%3d", view.hud.level));
+
+    canvas.SetFont(kSansFont, 16, false); // colour unchanged
+    if (view.hud.growCount > 0) canvas.TextOut(338, 29, Format("%1d", view.hud.growCount));
+
+    if (!view.timer2Running) return;
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 45, false);
+    canvas.SetFontColor(kWhite);
+    if (view.pauseFlag) {
+        canvas.TextOut(320, 200, T().pause);
+    } else if (view.singlePlayer && !view.roundIntro) {
+        // A respawn pause shows no text: only the level intro does.
+        if (!view.hud.fishProtected) {
+            canvas.SetFont(kDisplayFont, 20, false);
+            canvas.TextOut(350, 200, T().level + std::to_string(view.hud.level));
+        }
+    }
+}
+
+void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 16, true);
+    canvas.SetFontColor(kWhite);
+    if (view.text.KeySum == 188 && view.scene != "Game") canvas.TextOut(10, 0, T().credit);
+
+    const std::string_view s = view.scene;
+    if (s == "Options")
+        DrawOptionsTexts(canvas, view);
+    else if (s == "HiScores")
+        DrawHiScoresTexts(canvas, view.settings);
+    else if (s == "Send")
+        DrawSend(canvas, view);
+    else if (s == "EnterName")
+        DrawEnterName(canvas, view);
+    else if (s == "Clear?")
+        DrawClear(canvas, view);
+    else if (s == "Game")
+        DrawGameTexts(canvas, view);
+    else if (s == "GameOver2")
+        DrawGameOver(canvas);
+
+    if (s == "Exit?" || s == "ExitGame?") DrawExitQuestion(canvas, view);
+}
+
+} // namespace vv

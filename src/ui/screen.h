@@ -1,0 +1,16 @@
+#pragma once
+// The kinds of screen the menu input rules tell apart. The shell maps its
+// scene name onto one of these.
+
+namespace vv {
+
+enum class Screen {
+    Other,    // the game itself, name entry, and anything without menu items
+    Menu,     // the main menu: items 7, 1, 2, ..., 6 from the top
+    Options,  // four rows and a back item
+    HiScores, // three items
+    Help,     // three items
+    Question, // the yes/no questions "Exit?", "ExitGame?", "Send", "Clear?"
+};
+
+} // namespace vv

@@ -427,6 +427,12 @@ TEST(Backgrounds, VariantsPlaceTheirSeaweedAndDieWithTheBackground) {
             EXPECT_FALSE(weed);
         EXPECT_EQ(g.s.Background->ImageItem->Name(), "FonMenu");
     }
+    // A variant from a damaged message cannot pick seaweed from outside the table.
+    SeaGame bad;
+    bad.s.BackgroundVariant = 7;
+    ReplaceBackground(bad.f, "Game");
+    EXPECT_EQ(bad.s.Background->ImageItem->Name(), "FonGame1");
+    EXPECT_EQ(bad.s.Background->Seaweed[0]->X, -8);
     // The session host draws the variant for everybody.
     SeaGame g(11);
     g.Record(true);

@@ -91,6 +91,8 @@ class TForm1 : public SeaContext {
     void DXDraw1MouseUp(int button, int x, int y);
     // Ends a pause the way the pause timer would, fish shown again.
     void ResumeFromPause();
+    // "ExitGame?" answered, by key or click.
+    void AnswerExitGame(bool yes);
     // The menu kind of the current scene, for the input rules.
     Screen CurrentScreen() const;
     // Plays "Beep" when sound is on.

@@ -187,19 +187,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         } else if (Scene == scene::Send) {
             AnswerSend();
         } else if (Scene == scene::ExitGame) {
-            if (item == 1) {
-                world.ExitConfirmed = true;
-                Timer2.SetEnabled(false);
-                world.PauseFlag = false;
-                RemoveQuestionDialog();
-                EndGame();
-            } else {
-                Scene = scene::Game;
-                ShowCursorState(false);
-                RemoveQuestionDialog();
-                SendGameMessage(msg::ExitCancelled, 0, 0, 0);
-                ResumeFromPause();
-            }
+            AnswerExitGame(item == 1);
         } else if (Scene == scene::Exit) {
             if (item == 1) {
                 SaveSettings();

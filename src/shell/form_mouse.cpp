@@ -104,19 +104,7 @@ void TForm1::DXDraw1Click() {
     Beep();
     const int item = menu.SelectedItem;
     if (Scene == scene::ExitGame) {
-        if (item == 1) {
-            world.ExitConfirmed = true;
-            Timer2.SetEnabled(false);
-            world.PauseFlag = false;
-            RemoveQuestionDialog();
-            EndGame();
-        } else {
-            Scene = scene::Game;
-            ShowCursorState(false);
-            RemoveQuestionDialog();
-            SendGameMessage(msg::ExitCancelled, 0, 0, 0);
-            ResumeFromPause();
-        }
+        AnswerExitGame(item == 1);
     } else if (Scene == scene::Exit) {
         if (item == 1) {
             SaveSettings();
@@ -203,6 +191,22 @@ void TForm1::DXDraw1Click() {
         if (item == 3) BuildMainMenu();
     } else if (Scene == scene::Send) {
         platform.shell->PostKeyUp(vk::Return);
+    }
+}
+
+// Yes leaves the game for good; no resumes it exactly where it froze.
+void TForm1::AnswerExitGame(bool yes) {
+    RemoveQuestionDialog();
+    if (yes) {
+        world.ExitConfirmed = true;
+        Timer2.SetEnabled(false);
+        world.PauseFlag = false;
+        EndGame();
+    } else {
+        Scene = scene::Game;
+        ShowCursorState(false);
+        SendGameMessage(msg::ExitCancelled, 0, 0, 0);
+        ResumeFromPause();
     }
 }
 

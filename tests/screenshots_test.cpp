@@ -54,6 +54,18 @@ TEST(Screenshots, DISABLED_EverySinglePlayerScene) {
          }},
         {"exit", [](Harness& h) { h->AskQuestion(scene::Exit); }},
         {"level-intro", [](Harness& h) { h->StartGame(); }},
+        {"in-game",
+         [](Harness& h) {
+             h->StartGame();
+             h.advance(2100);
+             h.key_down(vk::Right);
+             h.frames(90);
+             h.key_up(vk::Right);
+             h.key_down(vk::Down);
+             h.frames(60);
+             h.key_up(vk::Down);
+             h.frames(900); // long enough for the sea to fill with fish
+         }},
         {"pause",
          [](Harness& h) {
              h->StartGame();

@@ -9,7 +9,7 @@ PACKAGES=(
   libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-comfortaa fonts-lobster
+  fontconfig fonts-liberation fonts-comfortaa
   libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping python3
   chromium
 )

@@ -259,46 +259,75 @@ TEST_F(DXPlayTest, JoinersSeeEveryoneWithThemselvesFirst) {
             EXPECT_GE(q->play.Players().IndexOf(p->play.LocalPlayer()->Id), 0);
 }
 
-// Two players joining at the same moment still end up linked to each other.
+// Two players joining at the same moment still end up linked to each other,
+// whichever of them the host lets in first. The one let in first may be slow to
+// answer the other's greeting (still joining, or its loop not yet running):
+// the later one must not give up on it for that.
 TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
-    Peer& a = Add();
-    a.Host("GAME", "Alice");
-    Peer& b = Add();
-    Peer& c = Add();
-    for (Peer* p : {&b, &c})
-        JoinWhilePolling(*p, [&] { p->List(); });
-    std::atomic<bool> hostDone{false}, carolDone{false};
-    std::string carolError;
-    std::thread host([&] {
-        while (!hostDone) {
-            a.play.Poll();
+    const struct {
+        const char* what;
+        bool carolAdmittedFirst; // and not polled at all while Bob joins
+    } cases[] = {
+        {"both at once", false},
+        {"Carol first, silent while Bob joins", true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        peers.clear();
+        Peer& a = Add();
+        a.Host("GAME", "Alice");
+        std::atomic<int> admitted{0}; // counted from here on, so Alice is not
+        a.play.OnAddPlayer = [&](auto&, const TDXPlayPlayer& p) {
+            a.events.push_back("ADD " + p.Name);
+            ++admitted;
+        };
+        Peer& b = Add();
+        Peer& c = Add();
+        for (Peer* p : {&b, &c})
+            JoinWhilePolling(*p, [&] { p->List(); });
+        std::atomic<bool> hostDone{false}, carolDone{false};
+        std::string carolError;
+        std::thread host([&] {
+            while (!hostDone) {
+                a.play.Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::thread second([&] {
+            carolError = ErrorOf([&] { c.play.JoinSession(0, "Carol"); });
+            carolDone = true;
+        });
+        if (t.carolAdmittedFirst) {
+            while (!carolDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(admitted.load(), 1); // Carol, before Bob asks
+        }
+        b.play.JoinSession(0, "Bob");
+        while (!carolDone) { // Bob answers Carol's greeting if she has heard of him
+            b.play.Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-    });
-    std::thread second([&] {
-        carolError = ErrorOf([&] { c.play.JoinSession(0, "Carol"); });
-        carolDone = true;
-    });
-    b.play.JoinSession(0, "Bob");
-    while (!carolDone) { // Bob answers Carol's greeting if she has heard of him
-        b.play.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        second.join();
+        hostDone = true;
+        host.join();
+        EXPECT_EQ(carolError, "(no error)");
+        ASSERT_TRUE(PollUntil([&] {
+            return a.play.Players().Count() == 3 && b.play.Players().Count() == 3 &&
+                   c.play.Players().Count() == 3;
+        }));
+        EXPECT_EQ(b.Names()[1], "Alice");
+        EXPECT_EQ(c.Names()[1], "Alice");
+        if (t.carolAdmittedFirst) {
+            // Counted in late, Carol still takes her place in the join order.
+            EXPECT_THAT(b.Names(), ElementsAre("Bob", "Alice", "Carol"));
+            EXPECT_THAT(b.events, ElementsAre("OPEN", "ADD Bob", "ADD Carol"));
+        }
+        b.Send("from bob");
+        c.Send("from carol");
+        ASSERT_TRUE(PollUntil([&] { return b.messages.size() == 1 && c.messages.size() == 1; }));
+        EXPECT_THAT(b.messages, ElementsAre("Carol: from carol"));
+        EXPECT_THAT(c.messages, ElementsAre("Bob: from bob"));
     }
-    second.join();
-    hostDone = true;
-    host.join();
-    EXPECT_EQ(carolError, "(no error)");
-    ASSERT_TRUE(PollUntil([&] {
-        return a.play.Players().Count() == 3 && b.play.Players().Count() == 3 &&
-               c.play.Players().Count() == 3;
-    }));
-    EXPECT_EQ(b.Names()[1], "Alice");
-    EXPECT_EQ(c.Names()[1], "Alice");
-    b.Send("from bob");
-    c.Send("from carol");
-    ASSERT_TRUE(PollUntil([&] { return b.messages.size() == 1 && c.messages.size() == 1; }));
-    EXPECT_THAT(b.messages, ElementsAre("Carol: from carol"));
-    EXPECT_THAT(c.messages, ElementsAre("Bob: from bob"));
 }
 
 TEST_F(DXPlayTest, MessagesArriveCompleteAndInOrderToAllOrToOne) {

@@ -99,8 +99,11 @@ struct TCustomDXPlay::Net {
         uint32_t seq = 0;
         uint16_t listenPort = 0;
         ENetPeer* peer = nullptr;
-        bool linked = false; // joined and greeted (only false while joining)
+        // Joined and greeted. A member we greeted while joining that has not
+        // answered yet stays unlinked: it is counted in once it does.
+        bool linked = false;
         int64_t lastHeard = 0;
+        std::string name;
     };
 
     bool connected = false;
@@ -358,7 +361,7 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
     std::vector<std::pair<uint32_t, std::string>> names;
     for (const MemberEntry& m : welcome->members) {
         if (m.id == localId || n.ById(m.id)) continue;
-        Net::Member member{m.id, m.seq, m.port, nullptr, false};
+        Net::Member member{m.id, m.seq, m.port, nullptr, false, 0, m.name};
         if (m.ipv4 == 0) { // the host itself: the link we already have
             member.peer = hostPeer;
             member.listenPort = row.HostPort;
@@ -401,22 +404,20 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
             m->peer = nullptr; // refused us or gone: left out below
         }
     }
-    // Whoever could not be reached is left out rather than holding the join.
-    for (Net::Member& m : n.members) {
-        if (m.linked) continue;
-        if (m.peer) {
-            n.ForgetPeer(m.peer);
-            enet_peer_reset(m.peer);
-        }
-        std::erase_if(names, [&](auto& p) { return p.first == m.id; });
-    }
-    std::erase_if(n.members, [](auto& m) { return !m.linked; });
+    // Whoever has not answered yet does not hold the join any longer. It may
+    // well be a player joining at this very moment, who answers only once its
+    // own join is done: the link stays, the greeting is finished from Poll and
+    // the player counted in then; silence drops it like any other member.
+    for (Net::Member& m : n.members)
+        if (!m.linked) std::erase_if(names, [&](auto& p) { return p.first == m.id; });
+    std::erase_if(n.members, [](auto& m) { return !m.linked && !m.peer; });
 
     // The others follow the local player in join order, so index 1 is the
     // earliest player still in the session.
     std::sort(n.members.begin(), n.members.end(), [](auto& a, auto& b) { return a.seq < b.seq; });
     std::vector<TDXPlayPlayer> remote;
     for (const Net::Member& m : n.members) {
+        if (!m.linked) continue;
         auto it = std::find_if(names.begin(), names.end(), [&](auto& p) { return p.first == m.id; });
         remote.push_back({m.id, it == names.end() ? std::string() : it->second, true});
     }
@@ -508,7 +509,8 @@ void TCustomDXPlay::SendData(uint32_t target, const void* data, std::size_t size
     ENetPacket* packet = enet_packet_create(wire.data(), wire.size(), ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return;
     for (Net::Member& m : n.members)
-        if (m.peer && (target == 0 || target == m.id)) enet_peer_send(m.peer, kDataChannel, packet);
+        if (m.peer && m.linked && (target == 0 || target == m.id))
+            enet_peer_send(m.peer, kDataChannel, packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
     enet_host_flush(n.host);
 }
@@ -536,6 +538,7 @@ void TCustomDXPlay::Poll() {
         n.nextBeat = now + kBeatMs;
         const auto beat = EncodeBeat();
         for (Net::Member& m : n.members) {
+            if (!m.linked) continue;
             ENetPacket* packet = enet_packet_create(beat.data(), beat.size(), ENET_PACKET_FLAG_UNSEQUENCED);
             if (packet && enet_peer_send(m.peer, kBeatChannel, packet) < 0) enet_packet_destroy(packet);
         }
@@ -564,6 +567,13 @@ void TCustomDXPlay::HandleEvent(RawEvent& e) {
     Net& n = *net_;
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:
+        if (Net::Member* m = n.ByPeer(e.peer); m && !m->linked) {
+            // A link our join asked for, made only now: greet it.
+            const HelloMsg hello{n.instance, players_[0].Id, n.localSeq, n.ListenPort(), players_[0].Name};
+            Send(e.peer, EncodeHello(hello));
+            enet_host_flush(n.host);
+            return;
+        }
         // Links are made by joiners only, so a link that appears is one asking in.
         if (e.data != kLinkMagic || n.ByPeer(e.peer)) {
             enet_peer_reset(e.peer);
@@ -575,6 +585,20 @@ void TCustomDXPlay::HandleEvent(RawEvent& e) {
     case ENET_EVENT_TYPE_RECEIVE: {
         if (Net::Member* m = n.ByPeer(e.peer)) {
             m->lastHeard = NowMs();
+            if (!m->linked) {
+                // The answer to a greeting our join could not wait for. The
+                // others stay in join order, so index 1 remains the earliest.
+                if (!ParseHelloAck(e.bytes)) return;
+                m->linked = true;
+                auto at = players_.items_.begin() + 1;
+                while (at != players_.items_.end()) {
+                    const Net::Member* other = n.ById(at->Id);
+                    if (other && other->seq > m->seq) break;
+                    ++at;
+                }
+                RaiseAdd(*players_.items_.insert(at, {m->id, m->name, true}));
+                return;
+            }
             if (ParseBeat(e.bytes)) return;
             const auto payload = ParseData(e.bytes);
             const int index = players_.IndexOf(m->id);
@@ -630,13 +654,14 @@ void TCustomDXPlay::HandleJoin(RawEvent& e) {
     welcome.sessionName = openSessionName_;
     welcome.members.push_back({players_[0].Id, n.localSeq, 0, 0, players_[0].Name});
     for (const Net::Member& m : n.members) {
+        if (!m.linked) continue; // not in the session until it answers us
         const int index = players_.IndexOf(m.id);
         welcome.members.push_back({m.id, m.seq, m.peer->address.host, m.listenPort,
                                    index >= 0 ? players_[index].Name : std::string()});
     }
     Send(e.peer, EncodeWelcome(welcome));
     enet_host_flush(n.host);
-    n.members.push_back({join->id, welcome.seq, join->listenPort, e.peer, true, NowMs()});
+    n.members.push_back({join->id, welcome.seq, join->listenPort, e.peer, true, NowMs(), join->name});
     players_.items_.push_back({join->id, join->name, true});
     RaiseAdd(players_.items_.back());
 }
@@ -652,7 +677,7 @@ void TCustomDXPlay::HandleHello(RawEvent& e) {
     }
     Send(e.peer, EncodeHelloAck());
     enet_host_flush(n.host);
-    n.members.push_back({hello->id, hello->seq, hello->listenPort, e.peer, true, NowMs()});
+    n.members.push_back({hello->id, hello->seq, hello->listenPort, e.peer, true, NowMs(), hello->name});
     n.nextSeq = std::max(n.nextSeq, hello->seq + 1);
     players_.items_.push_back({hello->id, hello->name, true});
     RaiseAdd(players_.items_.back());

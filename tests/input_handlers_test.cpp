@@ -603,7 +603,8 @@ TEST(NameEntry, EndOfGameAsksForANameOnlyAboveTheTenthEntry) {
         Harness h;
         h.click(300, 200);
         ASSERT_NE(h->world.LocalFish(), nullptr);
-        h->world.LocalFish()->Score = int32_t(((h->Settings.HighScores[9].Score ^ 1u) + uint32_t(extra)) ^ 1u);
+        h->world.LocalFish()->Score =
+            int32_t(((h->Settings.HighScores[9].Score ^ 1u) + uint32_t(extra)) ^ 1u);
         h->world.ExitConfirmed = true;
         h->EndGame();
         EXPECT_EQ(h->Scene, extra ? scene::EnterName : scene::Menu) << extra;

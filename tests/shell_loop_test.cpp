@@ -27,8 +27,7 @@ TEST(CloseQuery, WhatTheCloseBoxDoesInEachScene) {
         {scene::Menu, scene::Exit, 1},           {scene::Options, scene::Exit, 1},
         {scene::HiScores, scene::Exit, 1},       {scene::MP2, scene::Exit, 1},
         {scene::GameOver2, scene::GameOver2, 7}, {scene::Scelet, scene::Scelet, 7},
-        {scene::Clear, scene::Exit, 1},
-        {scene::Exit, scene::Exit, 7}, // asked already: nothing more
+        {scene::Clear, scene::Exit, 1},          {scene::Exit, scene::Exit, 7}, // asked already: nothing more
     };
     for (const Case& c : cases) {
         Harness h;

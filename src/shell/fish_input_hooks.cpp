@@ -12,5 +12,4 @@ ItemSizes TForm1::MenuButtonSizes() const {
     return sizes;
 }
 
-
 } // namespace vv

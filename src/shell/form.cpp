@@ -41,6 +41,7 @@ void TForm1::FormCreate() {
     world.FishSpawnChance = 50;
 
     settingsSource = LoadSettings(Settings, ProgramFolder);
+    SetWindowIcon();
 
     if (Settings.Windowed == 0) ApplyDisplayMode();
 

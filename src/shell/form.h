@@ -62,6 +62,7 @@ class TForm1 : public SeaContext {
     void FormDeactivate();
     // Applies `Windowed` to the display and saves the settings.
     void ApplyDisplayMode();
+    void SetWindowIcon();
     // Loads a module by its game path ("Sound\1.xm") and plays it when music
     // is on; a failed load shows the message and turns music off.
     void StartMusic(std::string_view gamePath);

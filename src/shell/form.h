@@ -103,6 +103,10 @@ class TForm1 : public SeaContext {
 
     // ---- menus (form_menus.cpp)
     void BuildMainMenu();
+    // A menu screen that replaces the main menu: its sprites, the item to
+    // come back to, the back item selected, the scene.
+    void OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem,
+                        std::string_view sceneName);
     void BuildOptions();
     void BuildHighScores();
     void BuildHelp();

@@ -51,31 +51,26 @@ constexpr int kOptionsBack = 5;
 constexpr int kListBack = 3;
 } // namespace
 
-void TForm1::BuildOptions() {
+void TForm1::OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem,
+                            std::string_view sceneName) {
     KillHighlights(menu, 1, 7);
-    CreateOptionsScreen(MenuScreenCanvas(), menu);
+    create(MenuScreenCanvas(), menu);
     menu.MenuReturnItem = menu.SelectedItem;
-    menu.SelectedItem = kOptionsBack;
-    Scene = scene::Options;
+    menu.SelectedItem = backItem;
+    Scene = sceneName;
     ShowSelectedHighlight();
+}
+
+void TForm1::BuildOptions() {
+    OpenMenuScreen(CreateOptionsScreen, kOptionsBack, scene::Options);
 }
 
 void TForm1::BuildHighScores() {
-    KillHighlights(menu, 1, 7);
-    CreateHiScoresScreen(MenuScreenCanvas(), menu);
-    menu.MenuReturnItem = menu.SelectedItem;
-    menu.SelectedItem = kListBack;
-    Scene = scene::HiScores;
-    ShowSelectedHighlight();
+    OpenMenuScreen(CreateHiScoresScreen, kListBack, scene::HiScores);
 }
 
 void TForm1::BuildHelp() {
-    KillHighlights(menu, 1, 7);
-    CreateHelpScreen(MenuScreenCanvas(), menu);
-    menu.MenuReturnItem = menu.SelectedItem;
-    menu.SelectedItem = kListBack;
-    Scene = scene::Help;
-    ShowSelectedHighlight();
+    OpenMenuScreen(CreateHelpScreen, kListBack, scene::Help);
 }
 
 void TForm1::ShowHelpPage(int page) {

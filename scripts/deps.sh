@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config git
+  cmake g++ make pkg-config git ccache
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libxmp-dev
   libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev

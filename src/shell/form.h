@@ -24,6 +24,7 @@
 #include "store/settings.h"
 #include "ui/hit_boxes.h"
 #include "ui/input_state.h"
+#include "ui/lobby_state.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/scene_text.h"
@@ -198,6 +199,7 @@ class TForm1 : public SeaContext {
     MenuState menu;
     TextEntryState text;
     HoverState hover;
+    LobbyState lobby;
     // The held score of the game that ended last: the name entry, the table
     // and the submission read it after the player fish is gone.
     uint32_t FinalScore = HeldScore(0);

@@ -5,11 +5,12 @@
 #   floor/surface  vodovorot_floor through the window's own surface
 #   game           the built game, on its main menu, then in a level
 #   before         (optional) another game folder, for before/after figures
-# Every process is paced at one frame per 16 ms. Each phase runs them all at
-# once, lets them settle, then reads each one's CPU time (user + system, all
+# Every process is paced at one frame per 16 ms. Each phase runs both floors
+# and one game at once, lets them settle, then reads each one's CPU time (user + system, all
 # threads, from /proc/PID/stat) over the same window of wall time, and its
 # peak resident memory (VmHWM) at the end. Figures are CPU % of one core and
-# MiB; the ratios divide by the floor measured in the same phase.
+# MiB; the ratios divide by the floors measured alongside (medians over all
+# phases of the same scene).
 #
 # usage: bench/whole_process.sh BUILD_DIR [BEFORE_GAME_DIR]
 #   SECONDS_PER_PHASE (default 8), REPEATS (default 3), MUSIC (default 1: the
@@ -87,36 +88,32 @@ window_of() { # PID: the first window the process opened
 }
 
 # Starts one phase's processes, measures them, prints "name cpu% peakMiB" lines.
-run_phase() { # PHASE (menu|level)
+# Only the window under the pointer has the keyboard focus (there is no window
+# manager), and a game out of focus stops its frames as it should: so one game
+# per phase, started last, with the pointer kept on it.
+run_phase() { # PHASE (menu|level) LABEL (game|before) GAME_DIR
   local names=() pids=()
   "$FLOOR" --present texture >/dev/null 2>&1 &
   names+=(floor/texture) pids+=($!)
   "$FLOOR" --present surface >/dev/null 2>&1 &
   names+=(floor/surface) pids+=($!)
-  local label source
-  for label in game before; do
-    source=$BUILD_DIR/game
-    [ "$label" = before ] && { [ -n "$BEFORE_DIR" ] || continue; source=$BEFORE_DIR; }
-    local dir
-    dir=$(game_folder "$source" "$label-$1-$RANDOM")
-    (cd "$dir" && exec ./vodovorot) >"$dir/log" 2>&1 &
-    names+=("$label") pids+=($!)
-  done
+  # The floors' windows first, so that none of them opens over the game's.
+  [ -n "$(window_of "${pids[0]}")" ] && [ -n "$(window_of "${pids[1]}")" ] || fail "the floor opened no window"
+  local dir
+  dir=$(game_folder "$3" "$2-$1-$RANDOM")
+  (cd "$dir" && exec ./vodovorot) >"$dir/log" 2>&1 &
+  names+=("$2") pids+=($!)
   PIDS=("${pids[@]}")
-  if [ "$1" = level ]; then
-    # "Start" on the main menu, by the pointer, for each game.
-    local i win
-    for i in "${!names[@]}"; do
-      case ${names[$i]} in floor/*) continue ;; esac
-      win=$(window_of "${pids[$i]}")
-      [ -n "$win" ] || fail "${names[$i]} opened no window"
-      sleep 0.5
-      xdotool mousemove --window "$win" 300 205 click --window "$win" 1 2>/dev/null
-    done
-  fi
+  local win
+  win=$(window_of "${pids[2]}")
+  [ -n "$win" ] || fail "$2 opened no window: $(cat "$dir/log")"
+  sleep 0.5
+  xdotool mousemove --window "$win" 400 300 2>/dev/null
+  # "Start" on the main menu, by the pointer.
+  [ "$1" = level ] && xdotool mousemove --window "$win" 300 205 click --window "$win" 1 2>/dev/null
   # Start-up and the level's two-second intro are not what is measured.
   sleep 3
-  local t0=() t1=()
+  local t0=() t1=() p i
   for p in "${pids[@]}"; do t0+=("$(cpu_ticks "$p")"); done
   local start end
   start=$(date +%s.%N)
@@ -136,7 +133,9 @@ run_phase() { # PHASE (menu|level)
 
 for r in $(seq "$REPEATS"); do
   for phase in menu level; do
-    run_phase "$phase" | sed "s/^/$phase /" >>"$WORK/results"
+    run_phase "$phase" game "$BUILD_DIR/game" | sed "s/^/$phase /" >>"$WORK/results"
+    [ -n "$BEFORE_DIR" ] || continue
+    run_phase "$phase" before "$BEFORE_DIR" | sed "s/^/$phase /" >>"$WORK/results"
   done
 done
 

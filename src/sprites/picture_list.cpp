@@ -194,25 +194,27 @@ void TPictureCollectionItem::DrawAlpha(SDL_Surface* dest, const TRect& rect, int
 // ---------------------------------------------------------------- collection
 
 void TPictureCollection::LoadFromFile(const std::string& path) {
-    // The file's bytes go as soon as the records are parsed out of them: a
-    // package is read at start-up, when the memory it takes is the peak.
-    PicturePackage pkg = ReadPicturePackage(ReadFileBytes(path));
-    Load(std::move(pkg));
+    // The package is read where it lies, and the pages of each stored
+    // picture are let go once it is decoded: start-up is when the game's
+    // memory peaks, and the stored and decoded pictures need not all be
+    // there at once.
+    MappedFile file(path);
+    Load(ReadPicturePackage(file.Bytes(), false), &file);
 }
 
 void TPictureCollection::LoadFromMemory(std::span<const uint8_t> package) {
-    Load(ReadPicturePackage(package));
+    Load(ReadPicturePackage(package, false), nullptr);
 }
 
-void TPictureCollection::Load(PicturePackage pkg) {
+void TPictureCollection::Load(PicturePackage pkg, MappedFile* file) {
     Clear();
     // Decoded first, so that a damaged picture leaves the list empty rather
-    // than half read; each stored picture is let go once it is decoded.
+    // than half read.
     std::vector<vv::Picture> pictures;
     pictures.reserve(pkg.items.size());
-    for (PictureRecord& r : pkg.items) {
-        pictures.push_back(DecodePictureData(r.data));
-        std::vector<uint8_t>().swap(r.data);
+    for (const PictureRecord& r : pkg.items) {
+        pictures.push_back(DecodePictureData(r.Stored()));
+        if (file && !r.stored.empty()) file->Release(r.stored.data() + r.stored.size());
     }
     for (size_t i = 0; i < pkg.items.size(); ++i) {
         PictureRecord& r = pkg.items[i];

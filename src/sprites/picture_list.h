@@ -130,7 +130,7 @@ class TPictureCollection {
 
   private:
     friend class TPictureCollectionItem;
-    void Load(PicturePackage package);
+    void Load(PicturePackage package, MappedFile* file);
     void Renamed(TPictureCollectionItem* item, std::string_view oldName);
     int IndexOf(const TPictureCollectionItem* item) const;
 

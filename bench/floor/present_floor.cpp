@@ -4,6 +4,8 @@
 // through one of the two paths the game can take:
 //   texture  a renderer (vertical sync asked for) and a streaming texture
 //   surface  the window's own surface, no renderer at all
+// With --output WxH the window has that size and the picture is scaled to
+// fill it, as in full screen (linear filtering on both paths).
 // Nothing else: no fonts, no sound, no packages. It prints the frames shown
 // and the seconds it ran when it ends (after --frames N, or on a signal).
 #include <SDL.h>
@@ -56,16 +58,17 @@ struct Presenter {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
 
-    bool Open(bool throughTexture) {
-        window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                  SDL_WINDOW_SHOWN);
+    bool Open(bool throughTexture, int w, int h) {
+        window =
+            SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
         if (!window) return false;
         if (!throughTexture) return SDL_GetWindowSurface(window) != nullptr;
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) return false;
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth,
-                                    kHeight);
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         return texture != nullptr;
     }
     void Present(SDL_Surface* back) {
@@ -77,7 +80,10 @@ struct Presenter {
             return;
         }
         SDL_Surface* shown = SDL_GetWindowSurface(window);
-        SDL_BlitSurface(back, nullptr, shown, nullptr);
+        if (shown->w == back->w && shown->h == back->h)
+            SDL_BlitSurface(back, nullptr, shown, nullptr);
+        else
+            SDL_SoftStretchLinear(back, nullptr, shown, nullptr);
         SDL_UpdateWindowSurface(window);
     }
 };
@@ -87,6 +93,7 @@ struct Presenter {
 int main(int argc, char** argv) {
     bool throughTexture = true;
     long frames = -1;
+    int outW = kWidth, outH = kHeight;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--present" && i + 1 < argc) {
@@ -96,10 +103,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             throughTexture = p == "texture";
+        } else if (a == "--output" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &outW, &outH) != 2 || outW < 1 || outH < 1) {
+                std::fprintf(stderr, "--output takes WxH\n");
+                return 2;
+            }
         } else if (a == "--frames" && i + 1 < argc) {
             frames = std::strtol(argv[++i], nullptr, 10);
         } else {
-            std::fprintf(stderr, "usage: %s [--present texture|surface] [--frames N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--present texture|surface] [--output WxH] [--frames N]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -113,7 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Presenter out;
-    if (!out.Open(throughTexture)) {
+    if (!out.Open(throughTexture, outW, outH)) {
         std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
         return 1;
     }
@@ -134,8 +147,8 @@ int main(int argc, char** argv) {
         SDL_BlitSurface(background, nullptr, back, nullptr);
         for (int i = 0; i < kSprites; ++i) {
             const int span = kWidth + sprites[size_t(i)]->w;
-            SDL_Rect at{int((shown * (1 + i % 4) + i * 97) % span) - sprites[size_t(i)]->w, 40 + (i * 53) % 480,
-                        0, 0};
+            SDL_Rect at{int((shown * (1 + i % 4) + i * 97) % span) - sprites[size_t(i)]->w,
+                        40 + (i * 53) % 480, 0, 0};
             SDL_BlitSurface(sprites[size_t(i)], nullptr, back, &at);
         }
         out.Present(back);

@@ -45,25 +45,34 @@ void SdlPad::Close() {
     inUse_ = -1;
 }
 
-void SdlPad::Open(int deviceIndex, SDL_JoystickID id) {
+bool SdlPad::Open(int deviceIndex, SDL_JoystickID id) {
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
     if (SDL_IsGameController(deviceIndex)) {
-        controller_ = SDL_GameControllerOpen(deviceIndex);
-        joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : nullptr;
+        controller = SDL_GameControllerOpen(deviceIndex);
+        if (controller) joystick = SDL_GameControllerGetJoystick(controller);
     } else {
-        joystick_ = SDL_JoystickOpen(deviceIndex);
+        joystick = SDL_JoystickOpen(deviceIndex);
     }
-    if (joystick_) {
-        inUse_ = id;
-    } else {
-        Close();
-        unopenable_.push_back(id);
+    if (!joystick) {
+        if (controller) SDL_GameControllerClose(controller);
+        return false;
     }
+    // The pad in use is let go only once the new one is open.
+    Close();
+    controller_ = controller;
+    joystick_ = joystick;
+    inUse_ = id;
+    return true;
 }
 
 void SdlPad::Follow() {
     // Finds the devices plugged in and out, and reads the open one.
     SDL_JoystickUpdate();
     if (joystick_ && !SDL_JoystickGetAttached(joystick_)) Close();
+    // A device just plugged in may not be ours to open until the system has
+    // set it up: one that would not open is tried again a while later.
+    if (++reads_ % kRetryReads == 0) unopenable_.clear();
     // Instance ids only grow: the highest is the pad plugged in last.
     int newestIndex = -1;
     SDL_JoystickID newest = -1;
@@ -75,8 +84,7 @@ void SdlPad::Follow() {
         }
     }
     if (newestIndex < 0 || newest == inUse_) return;
-    Close();
-    Open(newestIndex, newest);
+    if (!Open(newestIndex, newest)) unopenable_.push_back(newest);
 }
 
 uint32_t SdlPad::Read(std::bitset<kInputStateCount>& states) {

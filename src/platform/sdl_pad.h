@@ -29,7 +29,8 @@ class SdlPad {
 
   private:
     void Follow();
-    void Open(int deviceIndex, SDL_JoystickID id);
+    // True when the device opened and is now the one read.
+    bool Open(int deviceIndex, SDL_JoystickID id);
     void Close();
     uint32_t ReadController(std::bitset<kInputStateCount>& states) const;
     uint32_t ReadRaw(std::bitset<kInputStateCount>& states) const;
@@ -39,7 +40,9 @@ class SdlPad {
     SDL_Joystick* joystick_ = nullptr; // the controller's own joystick when there is a controller
     SDL_JoystickID inUse_ = -1;
     // Devices that would not open are not tried again every frame.
+    static constexpr uint32_t kRetryReads = 60; // about a second of frames
     std::vector<SDL_JoystickID> unopenable_;
+    uint32_t reads_ = 0;
 };
 
 } // namespace vv

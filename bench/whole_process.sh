@@ -133,9 +133,10 @@ run_phase() { # PHASE (menu|level) LABEL (game|before) GAME_DIR
 
 for r in $(seq "$REPEATS"); do
   for phase in menu level; do
-    run_phase "$phase" game "$BUILD_DIR/game" | sed "s/^/$phase /" >>"$WORK/results"
+    # A phase runs in a pipeline's subshell: its failure ends the script here.
+    run_phase "$phase" game "$BUILD_DIR/game" | sed "s/^/$phase /" >>"$WORK/results" || exit 1
     [ -n "$BEFORE_DIR" ] || continue
-    run_phase "$phase" before "$BEFORE_DIR" | sed "s/^/$phase /" >>"$WORK/results"
+    run_phase "$phase" before "$BEFORE_DIR" | sed "s/^/$phase /" >>"$WORK/results" || exit 1
   done
 done
 

@@ -146,7 +146,7 @@ for who in alice carol; do
 done
 for who in bob carol; do
     wait_for "$WORK/$who.log" '^MSG Alice: alice-30$' 30 || fail "$who did not get all of Alice's lines"
-    [ "$(grep '^MSG Alice:' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
+    [ "$(grep '^MSG Alice: alice-' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
 done
 grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
 

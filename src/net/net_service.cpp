@@ -295,10 +295,11 @@ struct SessionService::State {
         }
     }
 
-    // Drops the players that fell silent. When every link went quiet at once,
-    // it is our own line that is down, not all the others: a client has then
-    // lost the session. A host stays, and so does a player whose last partner
-    // went: alone, as host, seeing each departure.
+    // Drops the players that fell silent. When every link went quiet at once
+    // and our own network interface has lost its carrier, or a client's
+    // several links went quiet together, it is our own line that is down, not
+    // all the others: the session is lost. Otherwise a host stays, and so does
+    // a player whose last partner went: alone, as host, seeing each departure.
     void Sweep(int64_t now) {
         if (lost) return;
         std::vector<uint32_t> dead;
@@ -312,7 +313,10 @@ struct SessionService::State {
             ++linked;
             if (now - m.lastHeard <= kSilenceMs - kTogetherMs) allQuiet = false;
         }
-        if (allQuiet && linked >= 2 && !isHost) {
+        const bool lineDown = allQuiet && std::any_of(members.begin(), members.end(), [](const Member& m) {
+                                  return m.linked && LineDownTo(m.ipv4);
+                              });
+        if (allQuiet && linked > 0 && ((linked >= 2 && !isHost) || lineDown)) {
             Push({ServiceEvent::Kind::Lost, 0, {}, false, {}});
             lost = true;
             return;

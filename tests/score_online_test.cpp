@@ -20,10 +20,10 @@ namespace {
 using test::FakeHttpServer;
 using test::FakeReply;
 
-using test::Events;
-using test::GameSide;
-using test::kFailureBox;
-using test::kWaitNotice;
+using test::score_game::Events;
+using test::score_game::GameSide;
+using test::score_game::kFailureBox;
+using test::score_game::kWaitNotice;
 
 int ClosedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

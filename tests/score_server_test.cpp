@@ -23,11 +23,11 @@
 namespace vv {
 namespace {
 
-using test::GameSide;
-using test::kFailureBox;
-using test::kWaitNotice;
 using test::LoopbackHttp;
 using test::ScoreServerProcess;
+using test::score_game::GameSide;
+using test::score_game::kFailureBox;
+using test::score_game::kWaitNotice;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

@@ -11,7 +11,8 @@
 #include "store/score_submitter.h"
 #include "store/submit_score.h"
 
-namespace vv::test {
+// Its own namespace: the general fakes of tests/support use some of the same names.
+namespace vv::test::score_game {
 
 // What the player would see and hear during a submission, in order.
 struct Events {
@@ -102,4 +103,4 @@ struct GameSide {
 inline const std::string kWaitNotice = "text 330,220 red Пожалуйста ждите...";
 inline const std::string kFailureBox = "box guarded Не могу соедениться с сервером!";
 
-} // namespace vv::test
+} // namespace vv::test::score_game

@@ -19,8 +19,8 @@ constexpr const char* kServerVersion = "1.0";
 constexpr std::size_t kMaxInf = 512;
 constexpr std::size_t kMaxLoggedTarget = 160;
 
-// Spent tokens are cleared out at most this often by each process.
-constexpr int64_t kForgetEvery = 60;
+// Each process clears out expired spent tokens at most this often, in small batches.
+constexpr int64_t kForgetEvery = 10;
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(

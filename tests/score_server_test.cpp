@@ -306,7 +306,7 @@ TEST_P(ScoreServerTest, FloodFromOneAddressLeavesOthersServed) {
     EXPECT_THAT(
         log, HasSubstr("limits per address and minute: 20 version checks, 30 submissions, 600 table pages"));
     EXPECT_THAT(log, HasSubstr("limit: 127.0.0.1 over 20 version checks a minute; refusing"));
-    EXPECT_THAT(log, HasSubstr("127.0.0.1 GET /cgi/version.pl?version&prg=Finnaro 429"));
+    EXPECT_THAT(log, Not(HasSubstr(" 429 ")));
     EXPECT_THAT(log, Not(HasSubstr("limit: 127.0.0.10")));
 }
 

@@ -146,8 +146,11 @@ int main(int argc, char** argv) {
         const Servers s = StartServers(dir.Path() + "/flood.db", secret, 1, {});
         double calm = 0, flooded = 0, floodSeconds = 0;
         long floodServed = 0, floodRefused = 0;
-        for (int round = 0; round < 2; ++round) {
-            calm += Rate(seconds / 2, [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round); });
+        Rate(seconds / 4, [&](int c, int n) { return Submit(s.port, c, n + 3000000); }); // warm up
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            calm +=
+                Rate(seconds / kRounds, [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round); });
             std::atomic<bool> stop{false};
             std::atomic<long> served{0}, refused{0};
             std::vector<std::thread> flood;
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
                         (http.Get(vv::VersionCheckUrl("")).status == 429 ? refused : served)++;
                 });
             const auto floodStart = Clock::now();
-            flooded += Rate(seconds / 2,
+            flooded += Rate(seconds / kRounds,
                             [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round + 500000); });
             stop = true;
             for (auto& t : flood)
@@ -168,8 +171,8 @@ int main(int argc, char** argv) {
             floodRefused += refused;
         }
         std::printf("\nSQLite, 1 process, default limits:\n");
-        std::printf("  honest submissions/s alone %.0f, beside the flood %.0f (ratio %.2f)\n", calm / 2,
-                    flooded / 2, flooded / calm);
+        std::printf("  honest submissions/s alone %.0f, beside the flood %.0f (ratio %.2f)\n", calm / kRounds,
+                    flooded / kRounds, flooded / calm);
         std::printf("  the flood: %.0f version checks/s asked, %ld answered, %ld refused with 429\n",
                     double(floodServed + floodRefused) / floodSeconds, floodServed, floodRefused);
         return 0;

@@ -220,6 +220,8 @@ void ScoreServer::TablePage(httplib::Response& res) {
 }
 
 void ScoreServer::Log(const httplib::Request& req, const httplib::Response& res) {
+    // A flood must not fill the disk: its refusals are counted in the limit's own lines instead.
+    if (res.status == 429) return;
     std::string target =
         req.target.size() > kMaxLoggedTarget ? req.target.substr(0, kMaxLoggedTarget) + "..." : req.target;
     // Whatever a client put in the URL must not forge or break log lines.

@@ -19,6 +19,9 @@
 #include "support/postgres_cluster.h"
 #include "support/score_server_process.h"
 
+#define VV_FUZZ_SEEDS_ONLY
+#include "../fuzz/scores_server_input.cpp"
+
 namespace vv {
 namespace {
 
@@ -212,6 +215,19 @@ TEST(RateLimit, ClientAddress) {
     for (const Case& c : cases)
         EXPECT_EQ(ClientAddress(c.peer, c.forwardedFor, proxy), c.expected)
             << c.peer << " / " << c.forwardedFor;
+}
+
+TEST(ScoresServerFuzz, SeedsAndTheirMutations) {
+    const std::string token = TokenSigner(std::string(40, 'k')).Issue(1'800'000'000);
+    std::vector<std::string> seeds{token, "203.0.113.5", "10.0.0.1, 2001:db8::1", "::ffff:1.2.3.4", ""};
+    for (std::size_t i = 0; i < token.size(); ++i)
+        for (char c : {'A', '9', 'a', '\0', ',', ':'}) {
+            std::string m = token;
+            m[i] = c;
+            seeds.push_back(m);
+        }
+    for (const std::string& s : seeds)
+        fuzz::ScoresServerInputOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
 // The book of spent tokens, the same on both stores.

@@ -8,10 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "store/score_record.h"
 #include "store/score_submitter.h"
@@ -35,7 +40,7 @@ std::string PlayerAddress(int client, int n) {
 
 // Runs `work(client, n)` on every client thread until the time is up; returns successes a
 // second. Failures are owned up to on standard error: a fast server that fails is no figure.
-template <class Work> double Rate(double seconds, Work work) {
+template <class Work> double Rate(double seconds, Work work, long* count = nullptr) {
     std::atomic<bool> stop{false};
     std::atomic<long> done{0}, failed{0};
     std::vector<std::thread> clients;
@@ -50,7 +55,20 @@ template <class Work> double Rate(double seconds, Work work) {
     for (auto& t : clients)
         t.join();
     if (failed > 0) std::fprintf(stderr, "  (%ld requests failed)\n", failed.load());
+    if (count) *count += done.load();
     return double(done.load()) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor seconds a process has used so far, user and system.
+double CpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atof(field.c_str()); // utime and stime
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 // One finished game sent the way the game sends it: a fresh connection, a version check, a submission.
@@ -144,13 +162,18 @@ int main(int argc, char** argv) {
         // version checks as fast as two connections allow; the two take turns, so a neighbour's
         // load on the machine falls on both alike.
         const Servers s = StartServers(dir.Path() + "/flood.db", secret, 1, {});
-        double calm = 0, flooded = 0, floodSeconds = 0;
-        long floodServed = 0, floodRefused = 0;
+        const int pid = s.processes[0]->Pid();
+        double calm = 0, flooded = 0, floodSeconds = 0, calmCpu = 0, floodCpu = 0;
+        long floodServed = 0, floodRefused = 0, calmDone = 0, floodedDone = 0;
         Rate(seconds / 4, [&](int c, int n) { return Submit(s.port, c, n + 3000000); }); // warm up
         constexpr int kRounds = 3;
         for (int round = 0; round < kRounds; ++round) {
-            calm +=
-                Rate(seconds / kRounds, [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round); });
+            double cpu = CpuSeconds(pid);
+            calm += Rate(
+                seconds / kRounds, [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round); },
+                &calmDone);
+            calmCpu += CpuSeconds(pid) - cpu;
+            cpu = CpuSeconds(pid);
             std::atomic<bool> stop{false};
             std::atomic<long> served{0}, refused{0};
             std::vector<std::thread> flood;
@@ -161,11 +184,13 @@ int main(int argc, char** argv) {
                         (http.Get(vv::VersionCheckUrl("")).status == 429 ? refused : served)++;
                 });
             const auto floodStart = Clock::now();
-            flooded += Rate(seconds / kRounds,
-                            [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round + 500000); });
+            flooded += Rate(
+                seconds / kRounds,
+                [&](int c, int n) { return Submit(s.port, c, n + 1000000 * round + 500000); }, &floodedDone);
             stop = true;
             for (auto& t : flood)
                 t.join();
+            floodCpu += CpuSeconds(pid) - cpu;
             floodSeconds += std::chrono::duration<double>(Clock::now() - floodStart).count();
             floodServed += served;
             floodRefused += refused;
@@ -175,6 +200,13 @@ int main(int argc, char** argv) {
                     flooded / kRounds, flooded / calm);
         std::printf("  the flood: %.0f version checks/s asked, %ld answered, %ld refused with 429\n",
                     double(floodServed + floodRefused) / floodSeconds, floodServed, floodRefused);
+        // What each costs the server itself, apart from the clients that share this machine.
+        const double perSubmission = calmCpu / double(calmDone);
+        const double perFloodRequest =
+            (floodCpu - perSubmission * double(floodedDone)) / double(floodServed + floodRefused);
+        std::printf(
+            "  server processor time: %.0f us an honest submission, %.0f us a flood request (ratio %.2f)\n",
+            perSubmission * 1e6, perFloodRequest * 1e6, perFloodRequest / perSubmission);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scores_bench: %s\n", e.what());

@@ -34,6 +34,7 @@ class ScoreServerProcess {
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int Port() const { return port_; }
+    int Pid() const { return pid_; }
     const std::string& DbPath() const { return dbPath_; }
     // Stops it (SIGTERM) and returns its exit status; the log stays readable.
     int Stop();

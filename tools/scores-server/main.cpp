@@ -42,8 +42,9 @@ Options:
                       (its last entry); may be given more than once
   --help              this text
 
-On start it prints "listening on ADDR:PORT" on standard output; every request,
-and every address going over a limit, is logged as one line on standard error.
+On start it prints "listening on ADDR:PORT" on standard output. Every request
+is logged as one line on standard error, but for those refused over a limit:
+an address going over, staying over and coming back under is logged instead.
 SIGINT or SIGTERM stop it.
 )";
 

@@ -19,7 +19,7 @@ constexpr const char* kServerVersion = "1.0";
 constexpr std::size_t kMaxInf = 512;
 constexpr std::size_t kMaxLoggedTarget = 160;
 
-// Each process clears out expired spent tokens at most this often, in small batches.
+// Each process clears out expired spent tokens at most this often: often enough that each sweep is short.
 constexpr int64_t kForgetEvery = 10;
 
 int64_t Now() {

@@ -36,7 +36,8 @@ for _ in $(seq 200); do
 done
 [ -n "$WIN" ] || fail "no window titled \"$TITLE\" appeared; game output: $(cat "$WORK/game.log")"
 
-name=$(xprop -id "$WIN" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/')
+# In the C locale xprop writes the UTF-8 title as octal escapes.
+name=$(LC_ALL=C.UTF-8 xprop -id "$WIN" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/')
 [ "$name" = "$TITLE" ] || fail "window title is \"$name\""
 
 # The window may be resized once more while it settles; give it a moment.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,7 @@
 #include "ui/lobby_state.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/results_table.h"
 #include "ui/scene_text.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
@@ -129,6 +131,34 @@ class TForm1 : public SeaContext {
     void StartGame();
     void EndGame();
 
+    // ---- a multiplayer game (game_multiplayer.cpp)
+    // The host's start from the room, which its Start item calls (through
+    // StartGame): nothing happens while a player is not ready.
+    void StartMultiplayerGame();
+    // A client's entry into the game its host started, on `StartReply`.
+    void JoinRunningGame(uint8_t backgroundVariant);
+    // Back to the main menu from wherever the session was, without a word to
+    // the others: the session is gone.
+    void LeaveLostSession();
+    // True in a game's own scenes.
+    bool InRunningGame() const;
+
+    // ---- the session's events and the game's messages (form_net.cpp)
+    // Sets the handlers below on `DXPlay1`.
+    void HookTransport();
+    void DXPlay1AddPlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1Message(TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t* data,
+                        std::size_t size);
+    void DXPlay1Close(TCustomDXPlay& play);
+    void DXPlay1SessionLost(TCustomDXPlay& play);
+    // One message from the player at `sender` in the transport's list.
+    void ReceiveMessage(int sender, std::span<const uint8_t> bytes);
+    // Every listed player gets a fish at its index (a joiner makes those of the
+    // players already there this way); fish of players gone are dropped, and
+    // `LocalIndex` follows the local player.
+    void SyncPlayerFish();
+
     // ---- the player fish as the pointer and the pause reach it
     // (fish_input_hooks.cpp)
     // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
@@ -200,6 +230,8 @@ class TForm1 : public SeaContext {
     TextEntryState text;
     HoverState hover;
     LobbyState lobby;
+    // The multiplayer results as last built; rebuilt when `TableDirty`.
+    ResultsRows results;
     // The held score of the game that ended last: the name entry, the table
     // and the submission read it after the player fish is gone.
     uint32_t FinalScore = HeldScore(0);
@@ -228,6 +260,8 @@ class TForm1 : public SeaContext {
     // The local fish's held score while it lives.
     std::optional<uint32_t> LocalFishHeldScore();
     HudView GameHud();
+    MultiplayerHud GameMultiplayerHud();
+    int SessionPlayerCount() const;
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

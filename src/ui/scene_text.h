@@ -11,6 +11,7 @@
 #include "store/settings.h"
 #include "ui/input_state.h"
 #include "ui/menu_state.h"
+#include "ui/results_table.h"
 
 namespace vv {
 
@@ -35,6 +36,8 @@ struct SceneTextView {
     HudView hud;
     // The result of the game that just ended (held form): the name entry shows it.
     uint32_t finalScore = HeldScore(0);
+    // A multiplayer game's own texts; none in single player.
+    const MultiplayerHud* multiplayer = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

@@ -143,6 +143,46 @@ TEST(Receive, SpawnsOfKindsNobodyDrawsAreDropped) {
     EXPECT_TRUE(r.link.games.empty()); // nothing spawned here is announced again
 }
 
+TEST(Receive, RoundOverShowsTheResultsOverAnIntroOrAQuestion) {
+    Room r;
+    CreateHud(r.g.f, true);
+    StartLevel(r.g.f); // the intro runs
+    r.g.f.Scene = "ExitGame?";
+    r.g.f.OpenQuestionDialog();
+    r.From(2, Game(msg::RoundOver, 5));
+    EXPECT_EQ(r.g.f.Scene, "Game");
+    EXPECT_FALSE(r.g.s.RoundIntro);
+    EXPECT_TRUE(r.g.f.Timer2.Enabled());
+    EXPECT_TRUE(r.g.s.ResultsTable->Visible);
+    EXPECT_FALSE(r.g.f.menu.QuestionDialog);
+    EXPECT_EQ(r.g.s.RoundWinner, 2);
+    EXPECT_EQ(r.two->RoundsWon, 1);
+    ASSERT_EQ(r.link.Count(msg::AskScores), 1);
+    // The results stay until the player leaves them: the timer does not end them.
+    r.g.h.advance(4100);
+    EXPECT_TRUE(r.g.f.Timer2.Enabled());
+}
+
+TEST(Receive, AnotherPlayersCancelledExitTouchesNothingButAPause) {
+    Room r;
+    // During an intro, and in the room, a cancel from elsewhere changes nothing.
+    r.g.f.Scene = "Game";
+    StartLevel(r.g.f);
+    r.From(1, Game(msg::ExitCancelled));
+    EXPECT_TRUE(r.g.f.Timer2.Enabled());
+    EXPECT_TRUE(r.g.s.RoundIntro);
+    r.g.f.Scene = "MP2";
+    r.From(1, Game(msg::ExitCancelled));
+    EXPECT_TRUE(r.link.open);
+    // A pause here ends with it.
+    r.g.f.Scene = "Game";
+    r.g.s.RoundIntro = false;
+    r.g.s.PauseFlag = true;
+    r.From(1, Game(msg::ExitCancelled));
+    EXPECT_FALSE(r.g.f.Timer2.Enabled());
+    EXPECT_FALSE(r.g.s.PauseFlag);
+}
+
 TEST(Departure, FishFollowTheirPlayersDownTheList) {
     Room r;
     r.g.f.Scene = "Game";

@@ -159,6 +159,8 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
     ASSERT_TRUE(Pump([&] { return FishOf(a, b)->X == bob.X && FishOf(c, b)->X == bob.X; }));
     EXPECT_EQ(FishOf(c, b)->Y, bob.Y);
     EXPECT_TRUE(FishOf(a, b)->FacingRight);
+    c.frames(1);
+    c.save_png(::testing::TempDir() + "net_round.png");
 
     // Spawns: only the host draws them; the others copy its fish and hazards.
     TFish* fish = AddFish(a.form(), 0, 0, 0);
@@ -257,6 +259,35 @@ TEST_F(NetGame, AClientLeavingKeepsEveryFishWithItsPlayer) {
     }
     ASSERT_TRUE(Pump([&] { return FishOf(a, c)->X == c->world.LocalFish()->X; }));
     EXPECT_EQ(a->world.LocalFish()->X, a->world.LocalFish()->LastX); // Alice's own fish untouched
+}
+
+TEST_F(NetGame, TheHostsLeaveEndsTheRoundForAllThenTheGame) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // Escape on the host ends the round for everyone; nobody won it.
+    a.key_up(vk::Escape);
+    EXPECT_EQ(a->Scene, "Game");
+    ASSERT_TRUE(Pump([&] {
+        for (Harness& h : games)
+            if (!h->world.ResultsTable->Visible || !h->Timer2.Enabled()) return false;
+        return true;
+    }));
+    for (TForm1* h : {&a.form(), &b.form(), &c.form()})
+        EXPECT_EQ(h->world.RoundWinner, 255);
+    // A second leave, from the results, takes the host out of the session;
+    // the others stay on their results, and the next host leaves as easily.
+    a.key_up(vk::Escape);
+    EXPECT_EQ(a->Scene, "Menu");
+    ASSERT_TRUE(Pump([&] { return b->DXPlay1->IsHost() && c->DXPlay1->Players().Count() == 2; }));
+    EXPECT_TRUE(c->world.ResultsTable->Visible);
+    b.key_up(vk::Escape);
+    EXPECT_EQ(b->Scene, "Menu");
+    ASSERT_TRUE(Pump([&] { return c->DXPlay1->Players().Count() == 1; }));
+    c.click(380, 400);
+    c.frames(1);
+    EXPECT_EQ(c->Scene, "Menu");
 }
 
 TEST_F(NetGame, TheSessionOutlivesItsHost) {

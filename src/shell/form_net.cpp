@@ -69,7 +69,6 @@ void TForm1::DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& playe
     // moves down one place: the fish move with them, so later messages still
     // land on the right fish.
     AlignPlayerFish(*this, ListedIds(play, player.Id));
-    world.TableDirty = true;
 }
 
 void TForm1::DXPlay1Close(TCustomDXPlay& /*play*/) {
@@ -168,8 +167,8 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         }
         break;
     case msg::FishGone:
+        // The results already built keep the player's row.
         fish->Kill();
-        world.TableDirty = true;
         break;
     case msg::HazardSpawned:
         ApplyHazardSpawned(*this, arg, uint16_t(m->Value16), m->Value32);

@@ -14,6 +14,8 @@
 
 namespace vv {
 
+struct LobbyTextView;
+
 // What the game screen's texts show of the local fish and the level.
 struct HudView {
     uint32_t heldScore = HeldScore(0);
@@ -35,6 +37,8 @@ struct SceneTextView {
     HudView hud;
     // The result of the game that just ended (held form): the name entry shows it.
     uint32_t finalScore = HeldScore(0);
+    // The lobby scenes' own view, while one of them is on show.
+    const LobbyTextView* lobby = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

@@ -98,6 +98,7 @@ Harness::Harness(Options options) {
     FormConfig config;
     config.programFolder = folder_.string() + "/";
     config.seed = options.seed;
+    config.networkWait = options.networkWait;
     form_ = std::make_unique<TForm1>(std::move(platform), config);
     if (options.create) form_->FormCreate();
 }

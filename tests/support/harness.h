@@ -41,6 +41,8 @@ class Harness {
         // Every piece of the machine faked (support/fake_platform.h), so a
         // test can make the display fail or lose the front.
         bool fakePlatform = false;
+        // Run on every pass of the game's wait for another player's answer.
+        std::function<void()> networkWait;
     };
 
     Harness() : Harness(Options{}) {}

@@ -95,6 +95,9 @@ class Harness {
 // Writes an SDL surface as a PNG file (libpng); throws on failure.
 void SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
 
+// A UDP port the system picked as free just now.
+uint16_t FreeUdpPort();
+
 // A fresh empty folder under the system temp directory, removed by its owner.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
 

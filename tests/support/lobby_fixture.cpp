@@ -4,15 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "net/net_discovery.h"
-
 namespace vv::test {
-
-uint16_t FreeUdpPort() {
-    UdpSocket s;
-    if (!s.Open(0, false)) return 0;
-    return s.LocalPort();
-}
 
 LobbyNet::LobbyNet() : discoveryPort_(FreeUdpPort()) {}
 

@@ -18,9 +18,6 @@
 
 namespace vv::test {
 
-// A UDP port the system picked as free just now.
-uint16_t FreeUdpPort();
-
 // Key releases and clicks on the lobby screens, where a player would make them.
 namespace lobby_at {
 inline constexpr int JoinX = 600, JoinY = 215;

@@ -26,6 +26,7 @@
 #include "ui/hit_boxes.h"
 #include "ui/input_state.h"
 #include "ui/lobby_state.h"
+#include "ui/lobby_text.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/results_table.h"
@@ -43,6 +44,9 @@ struct FormConfig {
     // Asked once per loop pass: true when the system wants the program gone
     // (a logout or shutdown). The game then saves and closes without asking.
     std::function<bool()> quitRequested;
+    // Called on every pass of a wait for another player's answer (a join
+    // waiting for the earliest player). Tests move their clock here.
+    std::function<void()> networkWait;
 };
 
 class TForm1 : public SeaContext {
@@ -126,6 +130,36 @@ class TForm1 : public SeaContext {
     void AnswerSend();
     // Sends the finished game's result; true when the server took it.
     bool SubmitScore();
+
+    // ---- the multiplayer lobby (form_lobby.cpp)
+    // The game list "MP", from the main menu or the room: lists the sessions
+    // on the local network.
+    void OpenLobby();
+    // Activation of an item of "MP" and of "MP2".
+    void LobbyClick(int item);
+    void RoomClick(int item);
+    void LobbyCreate();
+    void LobbyJoin();
+    void EnterRoom();
+    void ToggleReady();
+    // The room's round-count item: start editing (host only) or take the count.
+    void RoomRoundCount();
+    // Lists again where the last listing asked.
+    void RelistSessions();
+    // Enter in "EnterIP": lists the sessions at the typed address.
+    void ListAtAddress();
+    // "Пожалуйста ждите ..." on the back surface, shown at once.
+    void ShowWaitNotice();
+    // Key steps of the lobby scenes (form_keys.cpp calls them); true when the
+    // key was taken.
+    void LobbyNavigated();
+    bool LobbyEscape();
+    bool LobbyEnter(int item);
+    void LobbyTyped(int key);
+    // What the lobby scenes' texts show this frame.
+    LobbyTextView LobbyView() const;
+    // Sessions in the transport's current listing.
+    int LobbySessionCount() const;
 
     // ---- a game's start and end (game_session.cpp)
     void StartGame();
@@ -255,6 +289,20 @@ class TForm1 : public SeaContext {
     void SpawnInGame();
     void CloseTransport();
     MenuCanvas MenuScreenCanvas() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
+
+    // The lobby's network steps (form_lobby.cpp).
+    void UseTcpIpProvider();
+    // Lists the sessions at `hostName` (" ": the local network) and fills the game list.
+    void SearchSessions(std::string_view hostName);
+    void FillGameTable();
+    // Gives every player of the session its fish; the local player's index.
+    void EnsureSessionFish();
+    void DropSessionFish();
+    bool AllPlayersReady() const;
+    // Waits for `playerId`'s answer to our lobby question; true when it came.
+    bool WaitForLobbyReply(uint32_t playerId);
+    void PumpWhileWaiting();
+    bool closeRequested_ = false;
 
     // What a game reads of the sea world (game_world_hooks.cpp).
     // The local fish's held score while it lives.

@@ -1,11 +1,8 @@
 // The session's events and the one receive handler that applies every other
 // player's message to this machine's game.
 
-#include <SDL.h>
-
 #include <vector>
 
-#include "platform/cp1251.h"
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "world/hud.h"
@@ -74,15 +71,7 @@ void TForm1::DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& playe
 void TForm1::DXPlay1Close(TCustomDXPlay& /*play*/) {
     // Nobody is left in the session: no fish stays behind for the next one.
     AlignPlayerFish(*this, {});
-    Display& display = *platform.display;
-    if (!display.CanDraw()) return;
-    Canvas& canvas = display.BackCanvas();
-    const std::string notice = Utf8ToCp1251("Пожалуйста ждите ...");
-    canvas.SetBrushClear(true);
-    canvas.SetFont("DS Goose", 20, false);
-    canvas.SetFontColor(kRed);
-    canvas.TextOut(400 - canvas.TextWidth(notice) / 2, 110, notice);
-    display.Flip();
+    ShowWaitNotice();
 }
 
 void TForm1::DXPlay1SessionLost(TCustomDXPlay& /*play*/) {

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <optional>
+
 #include "shell/form.h"
 #include "shell/scene.h"
 
@@ -51,6 +53,9 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
             view.multiplayer = &multiplayer;
         }
     }
+    std::optional<LobbyTextView> lobbyView;
+    if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
+        view.lobby = &lobbyView.emplace(LobbyView());
     ::vv::DrawSceneTexts(canvas, view);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp1251.h"
+#include "ui/lobby_text.h"
 
 namespace vv {
 
@@ -305,6 +306,12 @@ void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
         DrawGameTexts(canvas, view);
     else if (s == "GameOver2")
         DrawGameOver(canvas);
+    else if (view.lobby && s == "MP")
+        DrawLobbyTexts(canvas, *view.lobby);
+    else if (view.lobby && s == "MP2")
+        DrawRoomTexts(canvas, *view.lobby);
+    else if (view.lobby && s == "EnterIP")
+        DrawEnterIpTexts(canvas, *view.lobby);
 
     if (s == "Exit?" || s == "ExitGame?") DrawExitQuestion(canvas, view);
 }

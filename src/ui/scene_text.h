@@ -15,6 +15,8 @@
 
 namespace vv {
 
+struct LobbyTextView;
+
 // What the game screen's texts show of the local fish and the level.
 struct HudView {
     uint32_t heldScore = HeldScore(0);
@@ -38,6 +40,8 @@ struct SceneTextView {
     uint32_t finalScore = HeldScore(0);
     // A multiplayer game's own texts; none in single player.
     const MultiplayerHud* multiplayer = nullptr;
+    // The lobby scenes' own view, while one of them is on show.
+    const LobbyTextView* lobby = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

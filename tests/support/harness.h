@@ -41,6 +41,8 @@ class Harness {
         // Every piece of the machine faked (support/fake_platform.h), so a
         // test can make the display fail or lose the front.
         bool fakePlatform = false;
+        // Run on every pass of the game's wait for another player's answer.
+        std::function<void()> networkWait;
     };
 
     Harness() : Harness(Options{}) {}
@@ -92,6 +94,9 @@ class Harness {
 
 // Writes an SDL surface as a PNG file (libpng); throws on failure.
 void SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
+
+// A UDP port the system picked as free just now.
+uint16_t FreeUdpPort();
 
 // A fresh empty folder under the system temp directory, removed by its owner.
 std::filesystem::path MakeTempFolder(const std::string& prefix);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,7 @@
 #include "ui/lobby_text.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/results_table.h"
 #include "ui/scene_text.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
@@ -163,6 +165,34 @@ class TForm1 : public SeaContext {
     void StartGame();
     void EndGame();
 
+    // ---- a multiplayer game (game_multiplayer.cpp)
+    // The host's start from the room, which its Start item calls (through
+    // StartGame): nothing happens while a player is not ready.
+    void StartMultiplayerGame();
+    // A client's entry into the game its host started, on `StartReply`.
+    void JoinRunningGame(uint8_t backgroundVariant);
+    // Back to the main menu from wherever the session was, without a word to
+    // the others: the session is gone.
+    void LeaveLostSession();
+    // True in a game's own scenes.
+    bool InRunningGame() const;
+
+    // ---- the session's events and the game's messages (form_net.cpp)
+    // Sets the handlers below on `DXPlay1`.
+    void HookTransport();
+    void DXPlay1AddPlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1Message(TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t* data,
+                        std::size_t size);
+    void DXPlay1Close(TCustomDXPlay& play);
+    void DXPlay1SessionLost(TCustomDXPlay& play);
+    // One message from the player at `sender` in the transport's list.
+    void ReceiveMessage(int sender, std::span<const uint8_t> bytes);
+    // Every listed player gets a fish at its index (a joiner makes those of the
+    // players already there this way); fish of players gone are dropped, and
+    // `LocalIndex` follows the local player.
+    void SyncPlayerFish();
+
     // ---- the player fish as the pointer and the pause reach it
     // (fish_input_hooks.cpp)
     // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
@@ -234,6 +264,8 @@ class TForm1 : public SeaContext {
     TextEntryState text;
     HoverState hover;
     LobbyState lobby;
+    // The multiplayer results as last built; rebuilt when `TableDirty`.
+    ResultsRows results;
     // The held score of the game that ended last: the name entry, the table
     // and the submission read it after the player fish is gone.
     uint32_t FinalScore = HeldScore(0);
@@ -263,8 +295,6 @@ class TForm1 : public SeaContext {
     // Lists the sessions at `hostName` (" ": the local network) and fills the game list.
     void SearchSessions(std::string_view hostName);
     void FillGameTable();
-    // Gives every player of the session its fish; the local player's index.
-    void EnsureSessionFish();
     void DropSessionFish();
     bool AllPlayersReady() const;
     // Waits for `playerId`'s answer to our lobby question; true when it came.
@@ -276,6 +306,8 @@ class TForm1 : public SeaContext {
     // The local fish's held score while it lives.
     std::optional<uint32_t> LocalFishHeldScore();
     HudView GameHud();
+    MultiplayerHud GameMultiplayerHud();
+    int SessionPlayerCount() const;
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

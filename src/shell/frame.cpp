@@ -45,7 +45,14 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     view.roundIntro = world.RoundIntro;
     view.singlePlayer = world.SinglePlayer;
     view.finalScore = FinalScore;
-    if (Scene == scene::Game) view.hud = GameHud();
+    MultiplayerHud multiplayer;
+    if (Scene == scene::Game) {
+        view.hud = GameHud();
+        if (!world.SinglePlayer) {
+            multiplayer = GameMultiplayerHud();
+            view.multiplayer = &multiplayer;
+        }
+    }
     std::optional<LobbyTextView> lobbyView;
     if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
         view.lobby = &lobbyView.emplace(LobbyView());

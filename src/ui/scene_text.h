@@ -11,6 +11,7 @@
 #include "store/settings.h"
 #include "ui/input_state.h"
 #include "ui/menu_state.h"
+#include "ui/results_table.h"
 
 namespace vv {
 
@@ -39,6 +40,8 @@ struct SceneTextView {
     uint32_t finalScore = HeldScore(0);
     // The lobby scenes' own view, while one of them is on show.
     const LobbyTextView* lobby = nullptr;
+    // A multiplayer game's own texts; none in single player.
+    const MultiplayerHud* multiplayer = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

@@ -63,7 +63,6 @@ class LobbyTest : public ::testing::Test {
             return true;
         }));
     }
-    static bool HasReceiveHandler(Harness& h) { return bool(h->DXPlay1->OnMessage); }
     static bool IsReady(Harness& h, int index) {
         const TPlayer* f = h->world.PlayerFishAt(index);
         return f && f->LobbyState != 0;
@@ -235,7 +234,6 @@ TEST_F(LobbyTest, OnlyTheHostSetsTheRoundsAndStarts) {
     alice.click(at::StartX, at::StartY);
     EXPECT_EQ(alice->Scene, scene::MP2);
 
-    if (!HasReceiveHandler(bob)) GTEST_SKIP() << "the receive handler is not in this build";
     net.RunUntil([&] { return bob->world.RoundCount == 12; });
     EXPECT_EQ(bob->world.RoundCount, 12) << "a client hears of the host's new count";
     EXPECT_EQ(bob->LobbyView().rounds, "12");
@@ -255,7 +253,6 @@ TEST_F(LobbyTest, ReadyIsToggledAndEveryoneSeesIt) {
     alice.key_up(vk::Space);
     EXPECT_EQ(alice->world.LocalFish()->LobbyState, 1);
 
-    if (!HasReceiveHandler(bob)) GTEST_SKIP() << "the receive handler is not in this build";
     ASSERT_TRUE(net.RunUntil([&] { return IsReady(bob, 1); }));
     EXPECT_EQ(bob->LobbyView().players[1].lobbyState, 1);
 }
@@ -268,7 +265,6 @@ TEST_F(LobbyTest, TheHostStartsOnceEveryoneIsReady) {
     Join(bob);
     Join(carol);
     AllSee({&alice, &bob, &carol}, 3);
-    if (!HasReceiveHandler(alice)) GTEST_SKIP() << "the receive handler is not in this build";
 
     alice.click(at::ReadyX, at::ReadyY);
     bob.click(at::ReadyX, at::ReadyY);
@@ -301,7 +297,7 @@ struct BarePeer {
             const auto reply = EncodeGameMessage({msg::LobbyReply, *answer, 0, 0});
             p.SendData(0, reply.data(), reply.size());
         };
-        play.UseProvider(kTcpIpProviderName);
+        play.UseProvider(kTcpIpProvider);
         play.OpenSession(true, session, "Host");
         net.AddPeer(play);
     }
@@ -340,7 +336,6 @@ TEST_F(LobbyTest, AJoinWaitsFiveSecondsAtMostForASilentPlayer) {
 TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {
     BarePeer playing(net, "BUSY", uint8_t(2));
     Harness& bob = Add("Bob");
-    if (!HasReceiveHandler(bob)) GTEST_SKIP() << "the receive handler is not in this build";
 
     OpenLobby(bob);
     ASSERT_EQ(bob->LobbySessionCount(), 1);

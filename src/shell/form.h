@@ -300,8 +300,6 @@ class TForm1 : public SeaContext {
     // Lists the sessions at `hostName` (" ": the local network) and fills the game list.
     void SearchSessions(std::string_view hostName);
     void FillGameTable();
-    // Gives every player of the session its fish; the local player's index.
-    void EnsureSessionFish();
     void DropSessionFish();
     bool AllPlayersReady() const;
     // Waits for `playerId`'s answer to our lobby question; true when it came.

@@ -7,7 +7,6 @@
 #include "ui/lobby_input.h"
 #include "ui/lobby_screens.h"
 #include "world/player.h"
-#include "world/sea_messages.h"
 
 namespace vv {
 
@@ -31,7 +30,7 @@ void TForm1::ShowWaitNotice() {
 }
 
 void TForm1::UseTcpIpProvider() {
-    DXPlay1->UseProvider(kTcpIpProviderName);
+    DXPlay1->UseProvider(kTcpIpProvider);
 }
 
 int TForm1::LobbySessionCount() const {
@@ -170,7 +169,7 @@ void TForm1::LobbyCreate() {
     if (DXPlay1->ProviderName().empty()) UseTcpIpProvider();
     DXPlay1->MaxPlayers = SeaState::kPlayerSlots;
     DXPlay1->OpenSession(true, Settings.SessionName.Str(), Settings.NetPlayerName.Str());
-    EnsureSessionFish();
+    SyncPlayerFish();
     EnterRoom();
 }
 
@@ -186,16 +185,16 @@ void TForm1::LobbyJoin() {
     const TDXPlaySession chosen = DXPlay1->SessionNames()[row];
     ShowWaitNotice();
     DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
-    EnsureSessionFish();
+    SyncPlayerFish();
 
     // The earliest player says whether the session is still in its lobby.
     const TDXPlayPlayers& players = DXPlay1->Players();
     bool playing = false;
     if (players.Count() > 1) {
         const uint32_t earliest = players[1].Id;
-        const auto ask = EncodeGameMessage({msg::AskLobby, 1, 0, 0});
-        net.PendingAsk = msg::AskLobby;
-        DXPlay1->SendData(earliest, ask.data(), ask.size());
+        // Everyone answers, so the room shows everyone's state; the wait is
+        // for the earliest player's answer, which ends the question.
+        SendGameMessage(msg::AskLobby, 1, 0, 0);
         const bool answered = WaitForLobbyReply(earliest);
         const TPlayer* first = world.PlayerFishAt(DXPlay1->Players().IndexOf(earliest));
         playing = answered && first && first->LobbyState == kInGame;
@@ -252,17 +251,6 @@ void TForm1::PumpWhileWaiting() {
     }
     Guarded([&] { DXPlay1->Poll(); });
     if (config_.networkWait) config_.networkWait();
-}
-
-void TForm1::EnsureSessionFish() {
-    const TDXPlayPlayers& players = DXPlay1->Players();
-    for (int i = 0; i < players.Count() && i < SeaState::kPlayerSlots; ++i) {
-        const TDXPlayPlayer& p = players[i];
-        if (!p.IsRemote) world.LocalIndex = uint8_t(i);
-        // The players already there raised no event of their own.
-        const TPlayer* fish = world.PlayerFishAt(i);
-        if (!fish || fish->PlayerId != p.Id) AddSessionPlayer(*this, i, p.Id);
-    }
 }
 
 void TForm1::DropSessionFish() {

@@ -291,7 +291,7 @@ done
 if [ -z "$impair" ]; then
     command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
     for p in "${PLAYERS[@]}"; do ip -n "$SWITCH" link set "port$p" nomaster; done
-    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" 100 10 porta portb portc \
+    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" --jitter 40 100 10 porta portb portc \
         >"$WORK/hub.log" 2>&1 &
     HUB=$!
     PIDS+=("$HUB")
@@ -299,7 +299,7 @@ if [ -z "$impair" ]; then
         grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null && break
         sleep 0.1
     done
-    impair="lossy hub: 100 ms delay, 10 % loss per frame (this kernel has no netem)"
+    impair="lossy hub: 100-140 ms delay (reordering), 10 % loss per frame (this kernel has no netem)"
 fi
 echo "line: $impair"
 play lossy

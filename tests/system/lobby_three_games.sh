@@ -36,8 +36,17 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
+    local status
     for p in "${PLAYERS[@]}"; do
-        [ -f "$WORK/$p/game.log" ] && { echo "--- ${NAME[$p]}'s game"; tail -n 20 "$WORK/$p/game.log"; }
+        [ -n "${GPID[$p]:-}" ] || continue
+        if kill -0 "${GPID[$p]}" 2>/dev/null; then
+            status="running"
+        else
+            wait "${GPID[$p]}" 2>/dev/null
+            status="ended with status $?"
+        fi
+        echo "--- ${NAME[$p]}'s game, $status"
+        tail -n 20 "$WORK/$p/game.log"
     done
     exit 1
 }

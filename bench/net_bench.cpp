@@ -162,6 +162,9 @@ void NetRoundTrip(benchmark::State& state) {
         while (!back) {
             b.Poll();
             a.Poll();
+            // Leave the core to the transport's own threads, as a game between
+            // frames would.
+            std::this_thread::yield();
         }
         micros.push_back(Micros(start));
     }

@@ -110,9 +110,12 @@ class TCustomDXPlay : public SessionLink {
     // address. Tests point it at the loopback network.
     std::vector<std::string> BroadcastAddresses;
 
-    // ---- events, raised from `Poll` (and from the operations that say so) on
-    // the game's thread
+    // ---- events, raised on the game's thread: from `Poll`, and OnOpen, the
+    // local OnAddPlayer and OnClose from the operations themselves.
+    // A newcomer is added (at the end of `Players`) as soon as the host has let
+    // it in; what is sent to it before its link is up follows once it is.
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnAddPlayer;
+    // Raised while the player is still in `Players`; it is removed right after.
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnDeletePlayer;
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer& from, const uint8_t* data, std::size_t size)>
         OnMessage;
@@ -159,6 +162,9 @@ class TCustomDXPlay : public SessionLink {
     const TDXPlayPlayer* LocalPlayer() const {
         return players_.items_.empty() ? nullptr : &players_.items_[0];
     }
+    // The local player first, then the others in the order the host let them
+    // in. Only ever grows at the end: an index changes only when a player
+    // before it leaves.
     const TDXPlayPlayers& Players() const { return players_; }
     // The port this player's links listen on while a session is open.
     uint16_t SessionPort() const;

@@ -136,6 +136,9 @@ struct SessionService::State {
     bool stop = false;
     bool lineCut = false;
     bool lost = false;
+    // The thread sleeps to the next beat: a send must wake it, or a resend
+    // of what is lost would wait for that beat.
+    bool sleepingLong = false;
     int64_t nextBeat = 0;
     UdpSocket responder; // opened by whoever becomes host
 
@@ -223,9 +226,11 @@ struct SessionService::State {
             pollfd fds[3] = {{wakeFd, POLLIN, 0}, {int(host->socket), POLLIN, 0}, {-1, POLLIN, 0}};
             if (responder.IsOpen()) fds[2].fd = responder.Fd();
             const int waitMs = WaitMs();
+            sleepingLong = waitMs > kBusyServiceMs;
             lock.unlock();
             ::poll(fds, 3, waitMs);
             lock.lock();
+            sleepingLong = false;
             if (fds[0].revents) {
                 uint64_t count;
                 [[maybe_unused]] const ssize_t n = read(wakeFd, &count, sizeof count);
@@ -295,10 +300,11 @@ struct SessionService::State {
         }
     }
 
-    // Drops the players that fell silent. When every link went quiet at once,
-    // it is our own line that is down, not all the others: a client has then
-    // lost the session. A host stays, and so does a player whose last partner
-    // went: alone, as host, seeing each departure.
+    // Drops the players that fell silent. When every link went quiet at once
+    // and our own network interface has lost its carrier, or a client's
+    // several links went quiet together, it is our own line that is down, not
+    // all the others: the session is lost. Otherwise a host stays, and so does
+    // a player whose last partner went: alone, as host, seeing each departure.
     void Sweep(int64_t now) {
         if (lost) return;
         std::vector<uint32_t> dead;
@@ -312,7 +318,10 @@ struct SessionService::State {
             ++linked;
             if (now - m.lastHeard <= kSilenceMs - kTogetherMs) allQuiet = false;
         }
-        if (allQuiet && linked >= 2 && !isHost) {
+        const bool lineDown = allQuiet && std::any_of(members.begin(), members.end(), [](const Member& m) {
+                                  return m.linked && LineDownTo(m.ipv4);
+                              });
+        if (allQuiet && linked > 0 && ((linked >= 2 && !isHost) || lineDown)) {
             Push({ServiceEvent::Kind::Lost, 0, {}, false, {}});
             lost = true;
             return;
@@ -683,6 +692,10 @@ void SessionService::Send(uint32_t target, std::span<const uint8_t> payload) {
     for (State::Member& m : s_->members)
         if (target == 0 || target == m.id) s_->SendTo(m, wire);
     s_->Flush();
+    if (s_->sleepingLong) {
+        s_->sleepingLong = false;
+        s_->Wake();
+    }
 }
 
 void SessionService::TakeEvents(std::deque<ServiceEvent>& out) {

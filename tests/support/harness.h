@@ -43,6 +43,8 @@ class Harness {
         bool fakePlatform = false;
         // Run on every pass of the game's wait for another player's answer.
         std::function<void()> networkWait;
+        // The real platform reads SDL's game pads (a test plugs in virtual ones).
+        bool pads = false;
     };
 
     Harness() : Harness(Options{}) {}

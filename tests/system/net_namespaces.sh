@@ -3,7 +3,8 @@
 # process: LAN discovery by broadcast, joining by broadcast and by address, a
 # player whose event thread stalls for 8 s staying in, ordered guaranteed
 # delivery over a lossy, slow line, the host killed and the session going on
-# under the next player, a player's line cut, and messages written in hex.
+# under the next player, a player's line cut, messages written in hex, and a
+# host whose last client's cable is pulled staying in its session.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them whatever happens. No traffic leaves them.
@@ -190,7 +191,7 @@ wait "$PID_carol"
 rc=$?
 [ $rc -eq 0 ] || fail "Carol's tool ended with $rc"
 
-# ---------------------------------------------------------------- hex, then end of input closes
+# ---------------------------------------------------------------- messages in hex
 # Dave's tool speaks in hexadecimal byte pairs; Bob's in text.
 say dave "25 01 00 00 00 00 00 00"
 say dave "not hex"
@@ -204,13 +205,25 @@ grep -q '^MSG Dave: %\\x01\\x00\\x00\\x00\\x00\\x00\\x00$' "$WORK/bob.log" || fa
 wait_for "$WORK/dave.log" '^MSG Bob: 74 61 62 09 68 65 72 65 5c 01$' 5 || fail "Dave's tool did not show Bob's message as hex"
 say bob "bye"
 wait_for "$WORK/dave.log" '^MSG Bob: 62 79 65 20$' 5 || fail "a short line was not padded to four bytes"
-end_input dave
+
+# ---------------------------------------------------------------- two left, the client's cable pulled
+# Dave cannot tell from Bob's silence alone whose line it is, but his own
+# network card has lost its carrier: the session is lost for him. Bob, the
+# host, stays in the session alone.
+ip -n "$SWITCH" link set portd down
+wait_for "$WORK/dave.log" '^LOST$' 6 || fail "Dave did not learn his cable was pulled"
+wait_for "$WORK/dave.log" '^CLOSE$' 1 || fail "Dave's session was not closed after LOST"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Dave$' 3 || fail "Bob did not see Dave go"
+sleep 1
+grep -q 'LOST\|CLOSE' "$WORK/bob.log" && fail "the host left alone did not stay in its session"
+wait "$PID_dave"
+rc=$?
+[ $rc -eq 0 ] || fail "Dave's tool ended with $rc"
+
+# ---------------------------------------------------------------- end of input closes
 end_input bob
-for who in bob dave; do
-    pid="PID_$who"
-    wait "${!pid}"
-    rc=$?
-    [ $rc -eq 0 ] || fail "$who's tool ended with $rc"
-    tail -n 1 "$WORK/$who.log" | grep -q '^CLOSE$' || fail "$who did not close"
-done
+wait "$PID_bob"
+rc=$?
+[ $rc -eq 0 ] || fail "Bob's tool ended with $rc"
+tail -n 1 "$WORK/bob.log" | grep -q '^CLOSE$' || fail "Bob did not close"
 echo "PASS"

@@ -121,8 +121,16 @@ void NetGameSixPlayers(benchmark::State& state) {
         {
             Game solo(99);
             solo.form->StartGame();
-            for (int i = 0; i < 300; ++i)
+            // Past the level intro, with the fish swimming about as the six will.
+            for (int i = 0; i < 150; ++i)
                 solo.Tick();
+            solo.frameMs = 0;
+            solo.frames = 0;
+            for (int i = 0; i < 600; ++i) {
+                const int phase = (i / 40) % 4;
+                solo.form->NudgeLocalFish(phase < 2 ? 1 : -1, phase % 2 ? 1 : -1);
+                solo.Tick();
+            }
             singleMs = solo.frameMs / solo.frames;
         }
 

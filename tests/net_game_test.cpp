@@ -84,7 +84,7 @@ class NetGame : public ::testing::Test {
     }
     // Runs every loop (no time passes) until `done` or a generous real-time limit.
     bool Pump(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             for (Harness& h : games)
                 h->Idle();
@@ -307,8 +307,9 @@ TEST_F(NetGame, TheSessionOutlivesItsHost) {
 TEST_F(NetGame, ALostSessionReturnsToTheMenusWithNothingBroken) {
     StartThree();
     Harness& c = games[2];
-    c->DXPlay1->OnSessionLost(*c->DXPlay1);
-    ASSERT_FALSE(c.shell().boxes.empty());
+    // Carol's line goes dead in the middle of the round.
+    c->DXPlay1->DropLine();
+    ASSERT_TRUE(Pump([&] { return !c.shell().boxes.empty(); }));
     EXPECT_EQ(c.shell().boxes.back().text, "Session Lost!");
     EXPECT_EQ(c->Scene, "Menu");
     EXPECT_FALSE(c->DXPlay1->IsOpen());

@@ -1,11 +1,8 @@
 // The session's events and the one receive handler that applies every other
 // player's message to this machine's game.
 
-#include <SDL.h>
-
 #include <vector>
 
-#include "platform/cp1251.h"
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "world/hud.h"

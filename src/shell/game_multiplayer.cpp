@@ -26,33 +26,41 @@ bool TForm1::InRunningGame() const {
     return !world.SinglePlayer && (Scene == scene::Game || Scene == scene::ExitGame);
 }
 
+namespace {
+// Players 0 .. count - 1 are in the game.
+void AllInGame(SeaState& world, int count) {
+    for (int i = 0; i < count; ++i)
+        if (TPlayer* p = world.PlayerFishAt(i)) p->LobbyState = 2;
+}
+
+// What host and clients alike do as the sea takes the room's place.
+void EnterSea(TForm1& f) {
+    KillHighlights(f.menu, 1, kRoomItems);
+    ReplaceBackground(f, "Game");
+    f.world.Level = 0;
+    f.world.PauseFlag = false;
+    f.world.ExitConfirmed = false;
+    f.ShowCursorState(false);
+    f.StartMusic("Sound\\2.xm");
+    KillRef(f.lobby.RoomPanel);
+    CreateHud(f, true);
+    f.world.RoundsLeft = f.world.RoundCount;
+    if (TPlayer* own = f.world.LocalFish()) {
+        own->RoundsWon = 0;
+        own->Frags = 0;
+    }
+}
+} // namespace
+
 void TForm1::StartMultiplayerGame() {
     const int count = SessionPlayerCount();
     for (int i = 0; i < count; ++i) {
         const TPlayer* p = world.PlayerFishAt(i);
         if (!p || p->LobbyState == 0) return;
     }
-    const auto allInGame = [&] {
-        for (int i = 0; i < count; ++i)
-            if (TPlayer* p = world.PlayerFishAt(i)) p->LobbyState = 2;
-    };
-    allInGame();
-    KillHighlights(menu, 1, kRoomItems);
-    ReplaceBackground(*this, "Game");
-    world.Level = 0;
-    world.PauseFlag = false;
-    world.ExitConfirmed = false;
-    ShowCursorState(false);
-    StartMusic("Sound\\2.xm");
-    KillRef(lobby.RoomPanel);
-    CreateHud(*this, true);
+    AllInGame(world, count);
+    EnterSea(*this);
     menu.MenuReturnItem = 7;
-    world.RoundsLeft = world.RoundCount;
-    allInGame();
-    if (TPlayer* own = world.LocalFish()) {
-        own->RoundsWon = 0;
-        own->Frags = 0;
-    }
     Scene = scene::Game;
     StartLevel();
     // The round count may have changed since the clients asked for it; they
@@ -67,23 +75,9 @@ void TForm1::JoinRunningGame(uint8_t backgroundVariant) {
     world.RoundWinner = 0;
     world.BestScore = 0;
     world.LeaveAfterRound = false;
-    KillHighlights(menu, 1, kRoomItems);
-    ReplaceBackground(*this, "Game");
-    world.Level = 0;
-    world.PauseFlag = false;
-    world.ExitConfirmed = false;
-    ShowCursorState(false);
-    StartMusic("Sound\\2.xm");
-    KillRef(lobby.RoomPanel);
-    CreateHud(*this, true);
+    EnterSea(*this);
     menu.MenuReturnItem = 1;
-    world.RoundsLeft = world.RoundCount;
-    if (TPlayer* own = world.LocalFish()) {
-        own->RoundsWon = 0;
-        own->Frags = 0;
-    }
-    for (int i = 0; i < SessionPlayerCount(); ++i)
-        if (TPlayer* p = world.PlayerFishAt(i)) p->LobbyState = 2;
+    AllInGame(world, SessionPlayerCount());
     Scene = scene::Game;
     net.PendingAsk = 0;
     StartLevel();

@@ -38,10 +38,10 @@ struct SceneTextView {
     HudView hud;
     // The result of the game that just ended (held form): the name entry shows it.
     uint32_t finalScore = HeldScore(0);
-    // The lobby scenes' own view, while one of them is on show.
-    const LobbyTextView* lobby = nullptr;
     // A multiplayer game's own texts; none in single player.
     const MultiplayerHud* multiplayer = nullptr;
+    // The lobby scenes' own view, while one of them is on show.
+    const LobbyTextView* lobby = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

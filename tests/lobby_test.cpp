@@ -317,6 +317,13 @@ TEST_F(LobbyTest, AJoinWaitsFiveSecondsAtMostForASilentPlayer) {
             for (int y = 112; y <= 128 && !red; ++y)
                 red = (self->pixel(x, y) & 0xFFFFFF) == 0xFF0000;
         noticeShown = noticeShown && red;
+        if (passes == 1) {
+            // The player presses Escape meanwhile, meant for the list.
+            WindowEvent e;
+            e.kind = WindowEvent::Kind::KeyUp;
+            e.key = vk::Escape;
+            self->post(e);
+        }
     });
     self = &bob;
 
@@ -330,7 +337,10 @@ TEST_F(LobbyTest, AJoinWaitsFiveSecondsAtMostForASilentPlayer) {
     EXPECT_LT(bob.clock().NowMs() - before, LobbyState::kJoinAnswerMs + 200);
     EXPECT_GT(passes, 0);
     EXPECT_TRUE(noticeShown);
-    EXPECT_EQ(bob->Scene, scene::MP2) << "no answer is no refusal: the room opens";
+    // No answer is no refusal: the room opens, and the key meant for the list
+    // was dropped rather than taken by the room.
+    EXPECT_EQ(bob->Scene, scene::MP2);
+    EXPECT_TRUE(bob->DXPlay1->IsOpen());
 }
 
 TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {

@@ -71,6 +71,9 @@ class Harness {
     void click(int x, int y);
     void close();
     void send(WindowEvent event);
+    // Queues a window event without handling it: the game finds it the next
+    // time it looks at its window (a test posts into a wait this way).
+    void post(WindowEvent event) { post_(event); }
 
     // Runs n frames, 16 ms of clock apart, with whatever interval timers fall due.
     void frames(int n);

@@ -123,7 +123,8 @@ start_game() {
 
 find_window() {
     local p=$1
-    for _ in $(seq 200); do
+    # A loaded machine (the whole suite running beside us) can take its time.
+    for _ in $(seq 600); do
         WIN[$p]=$(in_ns "$p" xdotool search --class vodovorot 2>/dev/null | tail -n 1)
         [ -n "${WIN[$p]}" ] && break
         kill -0 "${GPID[$p]}" 2>/dev/null || break

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/key_map.h"
+#include "platform/x11_title.h"
 
 namespace vv {
 
@@ -24,6 +25,7 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
     window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (window_) {
+        SetLegacyWindowTitle(window_, options.caption);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }

@@ -177,13 +177,15 @@ std::string PictureKind(std::span<const uint8_t> data) {
     return in.ShortString();
 }
 
-Picture DecodePictureData(std::span<const uint8_t> data) {
+Picture DecodePictureData(std::span<const uint8_t> data, int64_t maxPixels) {
     if (data.empty()) return {};
     ByteReader in(data, kInvalidStream);
     const std::string kind = in.ShortString();
-    if (kind == "TDIB") return DecodeDib(in.Rest());
-    if (kind == "TBitmap") return DecodeBmpFile(in.Bytes(in.U32()));
-    if (kind == "TJPEGImage") return DecodeJpeg(in.Bytes(in.U32()));
+    DibOptions dib;
+    dib.maxPixels = maxPixels;
+    if (kind == "TDIB") return DecodeDib(in.Rest(), dib);
+    if (kind == "TBitmap") return DecodeBmpFile(in.Bytes(in.U32()), maxPixels);
+    if (kind == "TJPEGImage") return DecodeJpeg(in.Bytes(in.U32()), maxPixels);
     throw EPackageError("Picture kind '" + kind + "' cannot be read");
 }
 

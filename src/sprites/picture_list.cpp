@@ -97,8 +97,13 @@ namespace {
 // destination pixel is mapped from the unclipped rectangle.
 void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to, bool keyed,
                 uint32_t key, int alpha) {
-    SDL_Rect clip;
-    if (!SDL_IntersectRect(&to, &dst->clip_rect, &clip)) return;
+    // In 64 bits: a rectangle far off the surface must not wrap around onto it.
+    const SDL_Rect& c = dst->clip_rect;
+    const int64_t left = std::max<int64_t>(to.x, c.x), top = std::max<int64_t>(to.y, c.y);
+    const int64_t right = std::min<int64_t>(int64_t(to.x) + to.w, int64_t(c.x) + c.w);
+    const int64_t bottom = std::min<int64_t>(int64_t(to.y) + to.h, int64_t(c.y) + c.h);
+    if (left >= right || top >= bottom || from.w <= 0 || from.h <= 0) return;
+    const SDL_Rect clip{int(left), int(top), int(right - left), int(bottom - top)};
     const uint32_t colourMask = src->format->Rmask | src->format->Gmask | src->format->Bmask;
     key &= colourMask;
     const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
@@ -107,10 +112,10 @@ void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const 
     thread_local std::vector<int> columns;
     columns.resize(size_t(clip.w));
     for (int i = 0; i < clip.w; ++i)
-        columns[size_t(i)] = from.x + int(int64_t(clip.x + i - to.x) * from.w / to.w);
+        columns[size_t(i)] = from.x + int((int64_t(clip.x) + i - to.x) * from.w / to.w);
     const uint32_t a = uint32_t(alpha), na = 255 - a;
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
-        const int sy = from.y + int(int64_t(y - to.y) * from.h / to.h);
+        const int sy = from.y + int((int64_t(y) - to.y) * from.h / to.h);
         const auto* srow =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
         auto* drow =
@@ -151,8 +156,13 @@ SDL_Surface* TPictureCollectionItem::Prepare(int pattern, SDL_Rect& source) {
     return s.surface.get();
 }
 
-void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& source, SDL_Surface* dest,
+void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& wanted, SDL_Surface* dest,
                                   const SDL_Rect& to, int alpha) {
+    // The scaled copy reads exactly the source rectangle it is given, so that
+    // rectangle never reaches past the surface, whatever the package said.
+    const SDL_Rect whole{0, 0, src->w, src->h};
+    SDL_Rect source;
+    if (!SDL_IntersectRect(&wanted, &whole, &source)) return;
     if (alpha >= 255 && to.w == source.w && to.h == source.h) {
         SDL_Rect at = to; // SDL writes the clipped rectangle back
         SDL_BlitSurface(src, &source, dest, &at);
@@ -185,11 +195,13 @@ void TPictureCollectionItem::StretchDraw(SDL_Surface* dest, const TRect& rect, i
 }
 
 void TPictureCollectionItem::DrawAlpha(SDL_Surface* dest, const TRect& rect, int pattern, int alpha) {
-    if (alpha <= 0 || rect.Width() <= 0 || rect.Height() <= 0) return; // nothing to see
+    const int64_t width = int64_t(rect.Right) - rect.Left, height = int64_t(rect.Bottom) - rect.Top;
+    if (alpha <= 0 || width <= 0 || height <= 0) return; // nothing to see
+    if (width > INT32_MAX || height > INT32_MAX) return; // no surface is that large
     SDL_Rect source;
     SDL_Surface* s = dest ? Prepare(pattern, source) : nullptr;
     if (!s) return;
-    Blit(s, source, dest, {rect.Left, rect.Top, rect.Width(), rect.Height()}, std::min(alpha, 255));
+    Blit(s, source, dest, {rect.Left, rect.Top, int(width), int(height)}, std::min(alpha, 255));
 }
 
 // ---------------------------------------------------------------- collection
@@ -204,8 +216,11 @@ void TPictureCollection::LoadFromMemory(std::span<const uint8_t> package) {
     PicturePackage pkg = ReadPicturePackage(package);
     std::vector<vv::Picture> pictures;
     pictures.reserve(pkg.items.size());
-    for (const PictureRecord& r : pkg.items)
-        pictures.push_back(DecodePictureData(r.data));
+    int64_t pixelsLeft = kMaxPackagePixels;
+    for (const PictureRecord& r : pkg.items) {
+        pictures.push_back(DecodePictureData(r.data, pixelsLeft));
+        pixelsLeft -= int64_t(pictures.back().pixels.size());
+    }
     for (size_t i = 0; i < pkg.items.size(); ++i) {
         PictureRecord& r = pkg.items[i];
         TPictureCollectionItem& item = Add();

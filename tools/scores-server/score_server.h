@@ -39,12 +39,15 @@ class ScoreServer {
     // Safe from any thread.
     void Stop();
 
-  private:
+    // One request as the HTTP server hands it over, and its log line; public
+    // so that arbitrary requests can be fed to them without a socket.
     void Handle(const httplib::Request& req, httplib::Response& res);
+    void Log(const httplib::Request& req, const httplib::Response& res);
+
+  private:
     void VersionCheck(httplib::Response& res);
     void Submission(const std::string& inf, httplib::Response& res);
     void TablePage(httplib::Response& res);
-    void Log(const httplib::Request& req, const httplib::Response& res);
 
     ScoreServerOptions options_;
     std::ostream& log_;

@@ -25,7 +25,6 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
     window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (window_) {
-        SetLegacyWindowTitle(window_, options.caption);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -38,6 +37,8 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
         Release();
         throw DisplayError("Cannot open the game window: " + why);
     }
+    // After the renderer: making one may recreate the X window, title and all.
+    SetLegacyWindowTitle(window_, options.caption);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     SDL_StartTextInput();

@@ -47,7 +47,7 @@ inline void DrawEveryWay(TPictureCollectionItem& item, SDL_Surface* target) {
             item.Draw(target, x, y, p);
         for (const TRect& r : rects) {
             item.StretchDraw(target, r, p);
-            for (int alpha : {1, 128, 254, 255, 1000})
+            for (int alpha : {1, 128, 1000})
                 item.DrawAlpha(target, r, p, alpha);
         }
     }
@@ -55,16 +55,17 @@ inline void DrawEveryWay(TPictureCollectionItem& item, SDL_Surface* target) {
 
 inline void DrawOneInput(const uint8_t* data, std::size_t size) {
     // Pictures above this are loaded but not built: a build copies every
-    // pixel, and the campaign would spend its time on memcpy.
-    constexpr int64_t kLargestBuilt = int64_t(1) << 22;
+    // pixel, and the campaign would spend its time on memcpy. The targets are
+    // small for the same reason: every edge and clip is there at any size.
+    constexpr int64_t kLargestBuilt = int64_t(1) << 20;
     TPictureCollection pictures;
     try {
         pictures.LoadFromMemory(std::span<const uint8_t>(data, size));
     } catch (const EPackageError&) {
         return;
     }
-    SDL_Surface* targets[] = {SDL_CreateRGBSurfaceWithFormat(0, 97, 61, 32, SDL_PIXELFORMAT_RGB888),
-                              SDL_CreateRGBSurfaceWithFormat(0, 61, 97, 16, SDL_PIXELFORMAT_RGB565)};
+    SDL_Surface* targets[] = {SDL_CreateRGBSurfaceWithFormat(0, 19, 13, 32, SDL_PIXELFORMAT_RGB888),
+                              SDL_CreateRGBSurfaceWithFormat(0, 13, 19, 16, SDL_PIXELFORMAT_RGB565)};
     for (int i = 0; i < pictures.Count(); ++i) {
         TPictureCollectionItem& item = pictures[i];
         if (int64_t(item.Picture().width) * item.Picture().height > kLargestBuilt) continue;

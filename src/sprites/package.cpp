@@ -103,7 +103,8 @@ PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
     for (auto& p : s.properties) {
         if (p.name == "List.ColorTable") {
             auto bytes = TakeBytes(p.value);
-            std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
+            if (!bytes.empty()) // an empty table has no data to copy from
+                std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
         }
     }
     return pkg;

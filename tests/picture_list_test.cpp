@@ -209,6 +209,32 @@ TEST(PictureList, OverlappingPatternsShowTheirOwnColumns) {
     }
 }
 
+// Positions far off the surface (a peer may send any): nothing is drawn and
+// nothing written past the surface's rows, where position plus width wraps.
+TEST(PictureList, FarOffPositionsDrawNothing) {
+    constexpr uint32_t red = 0xFF0000, green = 0x00FF00;
+    Picture p = Solid(1000, 900, red);
+    FakeDisplay display;
+    TPictureCollectionItem item(nullptr);
+    item.SetPicture(p);
+    item.Transparent = false;
+    item.Build();
+    display.Clear(green);
+    for (const auto& [x, y] : {std::pair{INT32_MAX - 100, 5},
+                               {5, INT32_MAX - 100},
+                               {INT32_MIN, 5},
+                               {INT32_MIN / 2, -3},
+                               {INT32_MAX, INT32_MAX},
+                               {-3, INT32_MIN + 1}}) {
+        item.Draw(display.Back(), x, y, 0);
+        item.StretchDraw(display.Back(), {x, y, x / 2 + 10, y / 2 + 10}, 0);
+        item.DrawAlpha(display.Back(), {x, y, INT32_MAX, INT32_MAX}, 0, 100);
+    }
+    for (int y = 0; y < kScreenHeight; y += 7)
+        for (int x = 0; x < kScreenWidth; x += 7)
+            ASSERT_EQ(display.Pixel(x, y), green) << x << "," << y;
+}
+
 TEST(PictureList, APackageMayNotClaimMorePixelsThanTheCap) {
     // An RLE8 picture of a few bytes that claims the largest size one picture may have.
     std::vector<uint8_t> rle = {40, 0, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0};

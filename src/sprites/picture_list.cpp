@@ -1,6 +1,7 @@
 #include "sprites/picture_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "sprites/errors.h"
@@ -90,6 +91,18 @@ SDL_Surface* TPictureCollectionItem::PatternSurface(int pattern, SDL_Rect& sourc
 
 namespace {
 
+// The part of `to` inside `clip`, computed in 64 bits: SDL adds position and
+// size in int, which wraps for a rectangle far off the surface (a sprite at a
+// position a peer sent) and lands it on the surface, past its rows.
+bool Overlap(const SDL_Rect& to, const SDL_Rect& clip, SDL_Rect& out) {
+    const int64_t left = std::max<int64_t>(to.x, clip.x), top = std::max<int64_t>(to.y, clip.y);
+    const int64_t right = std::min<int64_t>(int64_t(to.x) + to.w, int64_t(clip.x) + clip.w);
+    const int64_t bottom = std::min<int64_t>(int64_t(to.y) + to.h, int64_t(clip.y) + clip.h);
+    if (left >= right || top >= bottom) return false;
+    out = {int(left), int(top), int(right - left), int(bottom - top)};
+    return true;
+}
+
 // Nearest-neighbour scaled copy between two 32-bit surfaces of one format,
 // with the colour key left out and an optional blend. SDL's own scaled blit
 // clips by shrinking the source rectangle in whole pixels, which loses or
@@ -97,13 +110,8 @@ namespace {
 // destination pixel is mapped from the unclipped rectangle.
 void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to, bool keyed,
                 uint32_t key, int alpha) {
-    // In 64 bits: a rectangle far off the surface must not wrap around onto it.
-    const SDL_Rect& c = dst->clip_rect;
-    const int64_t left = std::max<int64_t>(to.x, c.x), top = std::max<int64_t>(to.y, c.y);
-    const int64_t right = std::min<int64_t>(int64_t(to.x) + to.w, int64_t(c.x) + c.w);
-    const int64_t bottom = std::min<int64_t>(int64_t(to.y) + to.h, int64_t(c.y) + c.h);
-    if (left >= right || top >= bottom || from.w <= 0 || from.h <= 0) return;
-    const SDL_Rect clip{int(left), int(top), int(right - left), int(bottom - top)};
+    SDL_Rect clip;
+    if (!Overlap(to, dst->clip_rect, clip) || from.w <= 0 || from.h <= 0) return;
     const uint32_t colourMask = src->format->Rmask | src->format->Gmask | src->format->Bmask;
     key &= colourMask;
     const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
@@ -163,9 +171,12 @@ void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& wanted, SDL_
     const SDL_Rect whole{0, 0, src->w, src->h};
     SDL_Rect source;
     if (!SDL_IntersectRect(&wanted, &whole, &source)) return;
+    SDL_Rect visible;
+    if (!Overlap(to, dest->clip_rect, visible)) return;
     if (alpha >= 255 && to.w == source.w && to.h == source.h) {
-        SDL_Rect at = to; // SDL writes the clipped rectangle back
-        SDL_BlitSurface(src, &source, dest, &at);
+        // Handed to SDL already clipped, so it has nothing left to add up.
+        SDL_Rect from{source.x + (visible.x - to.x), source.y + (visible.y - to.y), visible.w, visible.h};
+        SDL_BlitSurface(src, &from, dest, &visible);
         return;
     }
     if (CanScaleDirectly(src, dest)) {
@@ -174,7 +185,12 @@ void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& wanted, SDL_
         ScaledCopy(src, source, dest, to, keyed, key, alpha);
         return;
     }
-    // Surfaces of different formats: SDL converts as it copies.
+    // Surfaces of different formats: SDL converts as it copies. It scales in
+    // int as well, so a rectangle beyond any real stretch is not drawn.
+    constexpr int kFarthest = 1 << 24;
+    if (std::abs(int64_t(to.x)) > kFarthest || std::abs(int64_t(to.y)) > kFarthest || to.w > kFarthest ||
+        to.h > kFarthest)
+        return;
     SDL_SetSurfaceBlendMode(src, alpha < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetSurfaceAlphaMod(src, uint8_t(alpha));
     SDL_Rect from = source, at = to;

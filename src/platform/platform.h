@@ -164,6 +164,22 @@ class Display {
 // key slots holding virtual-key codes.
 enum InputState : int { kUp = 0, kDown = 1, kLeft = 2, kRight = 3, kButton1 = 4, kInputStateCount = 36 };
 
+// The buttons of the game pad in use, named by where they sit (the south
+// button is A on one maker's pads and Cross on another's). The four
+// directions are the D-pad's, a hat's or the left stick's past its dead zone.
+enum PadButton : uint32_t {
+    kPadSouth = 1u << 0,
+    kPadEast = 1u << 1,
+    kPadWest = 1u << 2,
+    kPadNorth = 1u << 3,
+    kPadStart = 1u << 4,
+    kPadBack = 1u << 5,
+    kPadUp = 1u << 6,
+    kPadDown = 1u << 7,
+    kPadLeft = 1u << 8,
+    kPadRight = 1u << 9,
+};
+
 class Input {
   public:
     virtual ~Input() = default;
@@ -171,6 +187,9 @@ class Input {
     // empty while the window is not in front.
     virtual void Update(bool foreground) = 0;
     virtual bool State(int state) const = 0;
+    // The pad's buttons held at the last Update (PadButton bits): none while
+    // the window is not in front or no pad is plugged in.
+    virtual uint32_t PadButtons() const = 0;
     virtual void SetKey(int state, int slot, int virtualKey) = 0; // slot 0..2
     virtual int Key(int state, int slot) const = 0;
     // The window's key events feed the keyboard state (so tests can hold keys).
@@ -267,6 +286,9 @@ struct Platform {
 struct PlatformOptions {
     bool headless = false;     // SDL's dummy video and audio drivers
     bool startWindowed = true; // the window opens windowed; full screen comes later if asked
+    // Game pads and joysticks are read with a window; a headless run reads
+    // them only when asked (tests plug in SDL's virtual pads).
+    bool headlessPads = false;
     std::string caption = "Водоворот Мультиплэйер"; // UTF-8 here: it goes straight to SDL
 };
 

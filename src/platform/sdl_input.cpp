@@ -1,6 +1,6 @@
 #include "platform/sdl_input.h"
 
-#include <SDL.h>
+#include "platform/sdl_pad.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@ int JoystickAxisValue(int raw) {
     return scaled < 0 ? -stretched : stretched;
 }
 
-SdlInput::SdlInput(bool useJoystick) : useJoystick_(useJoystick) {
+SdlInput::SdlInput(bool usePads) {
     // The direction keys: the letters, the arrows and the numeric keypad.
     const int directions[4][3] = {{'W', vk::Up, vk::Numpad8},
                                   {'S', vk::Down, vk::Numpad2},
@@ -25,47 +25,25 @@ SdlInput::SdlInput(bool useJoystick) : useJoystick_(useJoystick) {
     for (int s = 0; s < 4; ++s)
         for (int k = 0; k < 3; ++k)
             keys_[s][k] = directions[s][k];
-    // No joystick subsystem means no joystick states, nothing worse.
-    if (useJoystick_ && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) useJoystick_ = false;
+    if (usePads) {
+        pad_ = std::make_unique<SdlPad>();
+        // No pad service means no pad states, nothing worse.
+        if (!pad_->Ok()) pad_.reset();
+    }
 }
 
-SdlInput::~SdlInput() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (useJoystick_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-}
+SdlInput::~SdlInput() = default;
 
 void SdlInput::Update(bool foreground) {
     std::bitset<kInputStateCount> states;
+    padButtons_ = 0;
     if (foreground) {
         for (int s = 0; s < kInputStateCount; ++s)
             for (int key : keys_[s])
                 if (key > 0 && key < int(held_.size()) && held_[key]) states.set(s);
-        if (useJoystick_) ReadJoystick(states);
+        if (pad_) padButtons_ = pad_->Read(states);
     }
     states_ = states;
-}
-
-void SdlInput::ReadJoystick(std::bitset<kInputStateCount>& states) {
-    if (joystick_ && !SDL_JoystickGetAttached(joystick_)) {
-        SDL_JoystickClose(joystick_);
-        joystick_ = nullptr;
-    }
-    if (!joystick_) {
-        if (SDL_NumJoysticks() <= 0) return;
-        joystick_ = SDL_JoystickOpen(0);
-        if (!joystick_) return;
-    }
-    SDL_JoystickUpdate();
-    const int axes = SDL_JoystickNumAxes(joystick_);
-    const int x = axes > 0 ? JoystickAxisValue(SDL_JoystickGetAxis(joystick_, 0)) : 0;
-    const int y = axes > 1 ? JoystickAxisValue(SDL_JoystickGetAxis(joystick_, 1)) : 0;
-    if (x < 0) states.set(kLeft);
-    if (x > 0) states.set(kRight);
-    if (y < 0) states.set(kUp);
-    if (y > 0) states.set(kDown);
-    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kInputStateCount - kButton1);
-    for (int b = 0; b < buttons; ++b)
-        if (SDL_JoystickGetButton(joystick_, b)) states.set(kButton1 + b);
 }
 
 bool SdlInput::State(int state) const {

@@ -1,10 +1,9 @@
 #pragma once
-// Keyboard and joystick 0 folded into the game's 36 input states.
-
-#include <SDL_joystick.h>
+// Keyboard and game pad folded into the game's 36 input states.
 
 #include <array>
 #include <bitset>
+#include <memory>
 
 #include "platform/platform.h"
 
@@ -18,29 +17,30 @@ inline constexpr int kJoystickDeadZonePercent = 50;
 // beyond it is stretched to the full range.
 int JoystickAxisValue(int raw);
 
+class SdlPad;
+
 class SdlInput final : public Input {
   public:
-    // `useJoystick` false keeps SDL's joystick out of it (tests, headless runs).
-    explicit SdlInput(bool useJoystick);
+    // `usePads` false keeps SDL's game pads and joysticks out of it.
+    explicit SdlInput(bool usePads);
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
 
     void Update(bool foreground) override;
     bool State(int state) const override;
+    uint32_t PadButtons() const override { return padButtons_; }
     void SetKey(int state, int slot, int virtualKey) override;
     int Key(int state, int slot) const override;
     void KeyEvent(int virtualKey, bool down) override;
     void ReleaseAllKeys() override;
 
   private:
-    void ReadJoystick(std::bitset<kInputStateCount>& states);
-
     std::array<std::array<int, 3>, kInputStateCount> keys_{};
     std::bitset<256> held_;
     std::bitset<kInputStateCount> states_;
-    bool useJoystick_;
-    SDL_Joystick* joystick_ = nullptr;
+    uint32_t padButtons_ = 0;
+    std::unique_ptr<SdlPad> pad_;
 };
 
 } // namespace vv

@@ -21,7 +21,7 @@ Platform MakeSdlPlatform(const PlatformOptions& options, const std::string& font
     auto display = std::make_unique<SdlDisplay>(options, fontFolder);
     SdlDisplay& displayRef = *display;
     p.display = std::move(display);
-    p.input = std::make_unique<SdlInput>(!options.headless);
+    p.input = std::make_unique<SdlInput>(!options.headless || options.headlessPads);
     p.sound = std::make_unique<SdlSoundDevice>();
     p.music = std::make_unique<SdlMusic>();
     p.shell = std::make_unique<SdlShell>(displayRef);

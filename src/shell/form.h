@@ -27,6 +27,7 @@
 #include "ui/lobby_state.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
+#include "ui/pad_keys.h"
 #include "ui/scene_text.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
@@ -94,6 +95,9 @@ class TForm1 : public SeaContext {
     void DXDraw1MouseDown(int button, int x, int y);
     void DXDraw1MouseMove(int x, int y);
     void DXDraw1MouseUp(int button, int x, int y);
+    // Hands the pad's buttons pressed this frame to FormKeyUp, as releases
+    // of the keys they stand for (form_pad.cpp).
+    void PostPadKeys();
     // Ends a pause the way the pause timer would, fish shown again.
     void ResumeFromPause();
     // "ExitGame?" answered, by key or click.
@@ -203,6 +207,7 @@ class TForm1 : public SeaContext {
     TextEntryState text;
     HoverState hover;
     LobbyState lobby;
+    PadKeys padKeys;
     // The held score of the game that ended last: the name entry, the table
     // and the submission read it after the player fish is gone.
     uint32_t FinalScore = HeldScore(0);

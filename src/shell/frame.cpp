@@ -12,6 +12,7 @@ void TForm1::DXTimer1Timer(int /*lagCount*/) {
     if (!display.CanDraw()) return;
 
     platform.input->Update(display.IsForeground());
+    PostPadKeys();
 
     SDL_Surface* back = display.Back();
     SDL_FillRect(back, nullptr, SDL_MapRGB(back->format, 0, 0, 0));

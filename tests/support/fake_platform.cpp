@@ -39,6 +39,7 @@ FakeInput::FakeInput() {
 
 void FakeInput::Update(bool foreground) {
     ++updates;
+    padRead_ = foreground ? pad : 0;
     for (int s = 0; s < kInputStateCount; ++s) {
         states_[s] = false;
         if (!foreground) continue;

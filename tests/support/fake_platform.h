@@ -73,14 +73,18 @@ class FakeInput final : public Input {
     FakeInput();
     void Update(bool foreground) override;
     bool State(int state) const override { return state >= 0 && state < kInputStateCount && states_[state]; }
+    uint32_t PadButtons() const override { return padRead_; }
     void SetKey(int state, int slot, int virtualKey) override { keys_[state][slot] = virtualKey; }
     int Key(int state, int slot) const override { return keys_[state][slot]; }
     void KeyEvent(int virtualKey, bool down) override;
     void ReleaseAllKeys() override { held_.clear(); }
 
     int updates = 0;
+    // The pad buttons held: read by the next Update while in front.
+    uint32_t pad = 0;
 
   private:
+    uint32_t padRead_ = 0;
     int keys_[kInputStateCount][3]{};
     bool states_[kInputStateCount]{};
     std::set<int> held_;

@@ -81,6 +81,7 @@ Harness::Harness(Options options) {
     } else {
         PlatformOptions po;
         po.headless = true;
+        po.headlessPads = options.pads;
         platform = MakeSdlPlatform(po, folder_.string() + "/");
         // Only time and the desktop are ours: the clock moves when the test
         // says, the shell writes down what it was asked.

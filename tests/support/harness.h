@@ -41,6 +41,8 @@ class Harness {
         // Every piece of the machine faked (support/fake_platform.h), so a
         // test can make the display fail or lose the front.
         bool fakePlatform = false;
+        // The real platform reads SDL's game pads (a test plugs in virtual ones).
+        bool pads = false;
     };
 
     Harness() : Harness(Options{}) {}

@@ -1,0 +1,12 @@
+#include "shell/form.h"
+#include "shell/scene.h"
+
+namespace vv {
+
+void TForm1::PostPadKeys() {
+    // Posted, not called: they reach FormKeyUp between frames, as the keys do.
+    for (int key : padKeys.Frame(platform.input->PadButtons(), Scene == scene::Game))
+        platform.shell->PostKeyUp(key);
+}
+
+} // namespace vv

@@ -38,6 +38,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   dirs=("$corpus")
   for extra in "fuzz/seeds/$t" "fuzz/regressions/$t"; do [ -d "$extra" ] && dirs+=("$extra"); done
+  # The HTTP client keeps its connection and cookies, the score server its
+  # database, across inputs: memory held on purpose, which the leak check would
+  # otherwise examine after every input.
+  leaks=()
+  case $t in http_reply | score_server) leaks=(-detect_leaks=0) ;; esac
   runs=0 seconds=0 found=0 pass=0
   while [ "$runs" -lt "$MIN_RUNS" ] || [ "$seconds" -lt "$MIN_SECONDS" ]; do
     pass=$((pass + 1))
@@ -45,7 +50,7 @@ for t in "${targets[@]}"; do
     limit=(-max_total_time=$((MIN_SECONDS - seconds > 0 ? MIN_SECONDS - seconds : 1)))
     [ "$seconds" -ge "$MIN_SECONDS" ] && limit=(-runs=$((MIN_RUNS - runs)))
     start=$(date +%s)
-    "$OUT/bin/fuzz_$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
+    "$OUT/bin/fuzz_$t" "${limit[@]}" "${leaks[@]}" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "${dirs[@]}" >"$log" 2>&1
     status=$?
     seconds=$((seconds + $(date +%s) - start))

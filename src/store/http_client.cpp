@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 namespace vv {
 
 namespace {
@@ -25,30 +27,41 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
+// Each request gets a handle of its own; the cookies and the open connection
+// live in a share between them. A handle reused for a second request keeps
+// the first reply's last header, and this libcurl (7.88) unfolds a reply
+// that starts with a continuation line into that freed header.
 struct HttpClient::Impl {
-    CURL* curl = nullptr;
+    CURLSH* share = nullptr;
     curl_slist* headers = nullptr;
 };
 
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
-    impl_->curl = curl_easy_init();
+    impl_->share = curl_share_init();
+    if (impl_->share) {
+        curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
     // The score server expects exactly the headers the game has always sent.
     impl_->headers = curl_slist_append(impl_->headers, "Accept: text/html, */*");
     impl_->headers = curl_slist_append(impl_->headers, "Content-Type: text/html");
 }
 
 HttpClient::~HttpClient() {
-    if (impl_->curl) curl_easy_cleanup(impl_->curl);
+    if (impl_->share) curl_share_cleanup(impl_->share);
     curl_slist_free_all(impl_->headers);
 }
 
 HttpResult HttpClient::Get(const std::string& url) {
     HttpResult result;
-    CURL* curl = impl_->curl;
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(impl_->share ? curl_easy_init() : nullptr,
+                                                  curl_easy_cleanup);
+    CURL* curl = handle.get();
     if (!curl) {
         result.error = "HTTP client could not start";
         return result;
     }
+    curl_easy_setopt(curl, CURLOPT_SHARE, impl_->share);
     Sink sink{&result.body, limits_.maxBody};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

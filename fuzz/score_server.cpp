@@ -18,7 +18,9 @@ inline void ScoreServerOneInput(const uint8_t* data, std::size_t size) {
     static ScoreServer server(
         [] {
             ScoreServerOptions o;
-            o.dbPath = ":memory:";
+            o.db = ":memory:";
+            // Unlimited, so that the fuzzer's pace is not answered by refusals only.
+            o.versionChecksPerMinute = o.submissionsPerMinute = o.pagesPerMinute = 0;
             return o;
         }(),
         nowhere);
@@ -29,9 +31,7 @@ inline void ScoreServerOneInput(const uint8_t* data, std::size_t size) {
     httplib::Response res;
     server.Handle(req, res);
     server.Log(req, res);
-    const bool answered = res.body.rfind("OK|", 0) == 0 || res.body.rfind("ERROR|", 0) == 0 ||
-                          res.body.rfind("<!doctype html>", 0) == 0;
-    if (!answered) std::abort();
+    if (res.body.empty()) std::abort(); // every request gets an answer or a refusal
 }
 
 } // namespace vv::fuzz

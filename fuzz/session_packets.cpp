@@ -26,5 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto again = vv::ParseHello(vv::EncodeHello(*hello));
         if (!again || again->seq != hello->seq || again->name != hello->name) std::abort();
     }
+    if (auto newcomer = vv::ParseIntroduce(bytes)) {
+        auto again = vv::ParseIntroduce(vv::EncodeIntroduce(*newcomer));
+        if (!again || again->seq != newcomer->seq || again->name != newcomer->name) std::abort();
+    }
     return 0;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config git ccache
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libxmp-dev
-  libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
   libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-liberation fonts-comfortaa

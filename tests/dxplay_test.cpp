@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,13 @@ class DXPlayTest : public ::testing::Test {
     static int Count(const std::vector<std::string>& v, const std::string& s) {
         return int(std::count(v.begin(), v.end(), s));
     }
+    // `p`'s list without `p` itself and without `left`.
+    static std::vector<std::string> Others(const Peer& p, const Peer& left) {
+        std::vector<std::string> out;
+        for (const std::string& name : p.Names())
+            if (name != p.Names()[0] && name != left.Names()[0]) out.push_back(name);
+        return out;
+    }
 };
 
 // "a1000", "a1001", ...: numbered so order can be checked.
@@ -146,6 +154,9 @@ TEST_F(DXPlayTest, OperationsFailWithTheirMessages) {
         {"open unconnected", [&] { p.play.OpenSession(true, "GAME", "Me"); },
          "TDXPlay component is not connected now."},
         {"unknown provider", [&] { p.play.UseProvider("Modem"); }, "Provider 'Modem' not found"},
+        {"unknown provider identifier",
+         [&] { p.play.UseProvider(*ParseGuid("{00000000-0000-0000-0000-0000000000AB}")); },
+         "Provider '{00000000-0000-0000-0000-0000000000AB}' not found"},
         {"no player name",
          [&] {
              p.play.UseProvider(kTcpIpProviderName);
@@ -184,6 +195,11 @@ TEST_F(DXPlayTest, OperationsFailWithTheirMessages) {
     }
     EXPECT_TRUE(p.events.empty());
     EXPECT_EQ(p.play.ProviderName(), "");
+    // The provider the game means is found by its identifier as well as by name.
+    p.play.GUID = kGameGuid;
+    p.play.UseProvider(kTcpIpProvider);
+    EXPECT_EQ(p.play.ProviderName(), kTcpIpProviderName);
+    EXPECT_NO_THROW(p.play.ListSessions());
 }
 
 TEST_F(DXPlayTest, SendDataChecksSizeAndDoesNothingWhenClosed) {
@@ -300,7 +316,11 @@ TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
         if (t.carolAdmittedFirst) {
             while (!carolDone)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            EXPECT_EQ(admitted.load(), 1); // Carol, before Bob asks
+            // Carol is in before Bob asks; the host's game hears of her soon.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (admitted.load() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(admitted.load(), 1);
         }
         b.play.JoinSession(0, "Bob");
         while (!carolDone) { // Bob answers Carol's greeting if she has heard of him
@@ -318,10 +338,13 @@ TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
         EXPECT_EQ(b.Names()[1], "Alice");
         EXPECT_EQ(c.Names()[1], "Alice");
         if (t.carolAdmittedFirst) {
-            // Counted in late, Carol still takes her place in the join order.
+            // Slow to answer or not, Carol was in before Bob: he finds her there.
             EXPECT_THAT(b.Names(), ElementsAre("Bob", "Alice", "Carol"));
-            EXPECT_THAT(b.events, ElementsAre("OPEN", "ADD Bob", "ADD Carol"));
+            EXPECT_THAT(b.events, ElementsAre("OPEN", "ADD Bob"));
         }
+        // Whoever was let in first, everyone lists the others in that order.
+        EXPECT_EQ(Others(b, a), Others(a, b));
+        EXPECT_EQ(Others(c, a), Others(a, c));
         b.Send("from bob");
         c.Send("from carol");
         ASSERT_TRUE(PollUntil([&] { return b.messages.size() == 1 && c.messages.size() == 1; }));
@@ -363,6 +386,128 @@ TEST_F(DXPlayTest, MessagesArriveCompleteAndInOrderToAllOrToOne) {
     EXPECT_EQ(a.messages.size(), size_t(kCount));
 }
 
+// A joiner that speaks the session protocol by hand, so that a test can hold
+// its greetings back and send them in any order.
+struct HandJoiner {
+    static constexpr uint32_t kLinkMark = 0x314C5656;
+    ENetHost* host = enet_host_create(nullptr, 8, 2, 0, 0);
+    uint32_t id;
+    std::string name;
+    uint32_t seq = 0;
+    std::function<void()> pollOthers;
+
+    HandJoiner(uint32_t id, std::string name, std::function<void()> pollOthers)
+        : id(id), name(std::move(name)), pollOthers(std::move(pollOthers)) {
+        if (host) host->checksum = enet_crc32;
+    }
+    ~HandJoiner() {
+        if (host) enet_host_destroy(host);
+    }
+    uint16_t Port() const {
+        ENetAddress a{};
+        enet_socket_get_address(host->socket, &a);
+        return a.port;
+    }
+    // Links to `port` and says `hello`; returns the first answer that is not a
+    // beat, or nothing within two seconds.
+    std::optional<std::vector<uint8_t>> Ask(uint16_t port, const std::vector<uint8_t>& hello) {
+        ENetAddress address{htonl(INADDR_LOOPBACK), port};
+        ENetPeer* peer = enet_host_connect(host, &address, 2, kLinkMark);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (peer && std::chrono::steady_clock::now() < until) {
+            pollOthers();
+            ENetEvent ev;
+            if (enet_host_service(host, &ev, 2) <= 0 || ev.peer != peer) continue;
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                enet_peer_send(peer, 0,
+                               enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+                enet_host_flush(host);
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::vector<uint8_t> answer(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+                if (!ParseBeat(answer)) return answer;
+            } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// The host lets three players in one after another; their greetings reach the
+// other member in the opposite order. Everyone still lists them in the order
+// the host let them in, and the member hears of them in that order.
+TEST_F(DXPlayTest, LateGreetingsDoNotReorderThePlayers) {
+    Peer& a = Add();
+    a.Host("GAME", "Alice");
+    Peer& m = Add();
+    Join(m, "GAME", "Mia");
+    Peer& lister = Add();
+    JoinWhilePolling(lister, [&] { lister.List(); });
+    ASSERT_EQ(lister.play.SessionNames().size(), 1u);
+    const NetGuid instance = lister.play.SessionNames()[0].Instance;
+
+    std::deque<HandJoiner> joiners;
+    for (int i = 1; i <= 3; ++i) {
+        HandJoiner& j = joiners.emplace_back(uint32_t(7000 + i), "J" + std::to_string(i), [&] { PollAll(); });
+        ASSERT_TRUE(j.host);
+        const auto answer = j.Ask(a.play.SessionPort(),
+                                  EncodeJoin({*ParseGuid(kGameGuid), instance, j.id, j.Port(), j.name}));
+        ASSERT_TRUE(answer);
+        const auto welcome = ParseWelcome(*answer);
+        ASSERT_TRUE(welcome);
+        j.seq = welcome->seq;
+    }
+    for (auto j = joiners.rbegin(); j != joiners.rend(); ++j) {
+        const auto answer =
+            j->Ask(m.play.SessionPort(), EncodeHello({instance, j->id, j->seq, j->Port(), j->name}));
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(ParseHelloAck(*answer)) << j->name;
+    }
+    PollAll();
+    EXPECT_THAT(a.Names(), ElementsAre("Alice", "Mia", "J1", "J2", "J3"));
+    EXPECT_THAT(m.Names(), ElementsAre("Mia", "Alice", "J1", "J2", "J3"));
+    EXPECT_THAT(m.events, ElementsAre("OPEN", "ADD Mia", "ADD J1", "ADD J2", "ADD J3"));
+}
+
+// Knowing a session's identifier is not enough: a member takes no one the host
+// has not let in, and the host takes no one past the session's limit.
+TEST_F(DXPlayTest, OnlyTheHostLetsPlayersIn) {
+    Peer& a = Add();
+    a.play.MaxPlayers = 3;
+    a.Host("GAME", "Alice");
+    Peer& m = Add();
+    Join(m, "GAME", "Mia");
+    Peer& lister = Add();
+    JoinWhilePolling(lister, [&] { lister.List(); });
+    ASSERT_EQ(lister.play.SessionNames().size(), 1u);
+    const NetGuid instance = lister.play.SessionNames()[0].Instance;
+
+    HandJoiner intruder(9001, "Intruder", [&] { PollAll(); });
+    // Greeting a member straight away, with a made-up place in the order.
+    EXPECT_FALSE(intruder.Ask(m.play.SessionPort(),
+                              EncodeHello({instance, intruder.id, 5, intruder.Port(), "Intruder"})));
+    // Asking a member that is not the host to come in.
+    const auto notHost =
+        intruder.Ask(m.play.SessionPort(),
+                     EncodeJoin({*ParseGuid(kGameGuid), instance, intruder.id, intruder.Port(), "Intruder"}));
+    ASSERT_TRUE(notHost);
+    EXPECT_EQ(ParseRefuse(*notHost), RefuseReason::NotHost);
+    // The host lets one more in, then the session is full.
+    HandJoiner third(9002, "Third", [&] { PollAll(); });
+    ASSERT_TRUE(ParseWelcome(
+        *third.Ask(a.play.SessionPort(),
+                   EncodeJoin({*ParseGuid(kGameGuid), instance, third.id, third.Port(), "Third"}))));
+    const auto full =
+        intruder.Ask(a.play.SessionPort(),
+                     EncodeJoin({*ParseGuid(kGameGuid), instance, intruder.id, intruder.Port(), "Intruder"}));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(ParseRefuse(*full), RefuseReason::Full);
+    PollAll();
+    EXPECT_THAT(a.Names(), ElementsAre("Alice", "Mia", "Third"));
+    EXPECT_THAT(m.Names(), ElementsAre("Mia", "Alice", "Third"));
+}
+
 TEST_F(DXPlayTest, JoiningTakesTheChosenRowNotTheFirstOfThatName) {
     Peer& first = Add();
     first.Host("GAME", "First");
@@ -384,23 +529,27 @@ TEST_F(DXPlayTest, JoiningTakesTheChosenRowNotTheFirstOfThatName) {
 
 TEST_F(DXPlayTest, FullSessionsAreNotListedAndRefuseLateJoiners) {
     Peer& a = Add();
-    a.play.MaxPlayers = 2;
+    a.play.MaxPlayers = 6;
     a.Host("GAME", "Alice");
-    Peer& b = Add();
-    Peer& c = Add();
+    for (int i = 0; i < 4; ++i)
+        Join(Add(), "GAME", "P" + std::to_string(i));
+    Peer& f = Add();
+    Peer& g = Add();
     // Both list while there is still room; only the first to join gets in.
-    JoinWhilePolling(b, [&] { b.List(); });
-    JoinWhilePolling(c, [&] { c.List(); });
-    ASSERT_EQ(c.play.SessionNames().size(), 1u);
-    JoinWhilePolling(b, [&] { b.play.JoinSession(0, "Bob"); });
-    EXPECT_EQ(ErrorOf([&] { JoinWhilePolling(c, [&] { c.play.JoinSession(0, "Carol"); }); }),
+    JoinWhilePolling(f, [&] { f.List(); });
+    JoinWhilePolling(g, [&] { g.List(); });
+    ASSERT_EQ(g.play.SessionNames().size(), 1u);
+    JoinWhilePolling(f, [&] { f.play.JoinSession(0, "Fifth"); });
+    EXPECT_EQ(ErrorOf([&] { JoinWhilePolling(g, [&] { g.play.JoinSession(0, "Seventh"); }); }),
               "Session GAME cannot be opened");
-    EXPECT_FALSE(c.play.IsOpen());
-    EXPECT_TRUE(c.events.empty());
-    Peer& d = Add();
-    JoinWhilePolling(d, [&] { d.List(); });
-    EXPECT_TRUE(d.play.SessionNames().empty());
-    EXPECT_EQ(a.play.Players().Count(), 2);
+    EXPECT_FALSE(g.play.IsOpen());
+    EXPECT_TRUE(g.events.empty());
+    Peer& h = Add();
+    JoinWhilePolling(h, [&] { h.List(); });
+    EXPECT_TRUE(h.play.SessionNames().empty());
+    ASSERT_TRUE(PollUntil([&] { return f.play.Players().Count() == 6; }));
+    EXPECT_EQ(a.play.Players().Count(), 6);
+    EXPECT_EQ(Count(a.events, "ADD Seventh"), 0);
 }
 
 TEST_F(DXPlayTest, LeavingIsSeenAsDeletedAndTheHostRoleMovesToTheEarliest) {
@@ -430,7 +579,9 @@ TEST_F(DXPlayTest, LeavingIsSeenAsDeletedAndTheHostRoleMovesToTheEarliest) {
     EXPECT_THAT(c.messages, ElementsAre("Dave: hey!"));
 }
 
-TEST_F(DXPlayTest, ADeadLinkIsNoticedWithinFiveSeconds) {
+// A client whose line is cut: the others see it deleted, it sees the session
+// lost, then closed.
+TEST_F(DXPlayTest, ACutLineLosesTheSessionForThatPlayerOnly) {
     Peer& a = Add();
     a.Host("GAME", "Alice");
     Peer& b = Add();
@@ -439,55 +590,121 @@ TEST_F(DXPlayTest, ADeadLinkIsNoticedWithinFiveSeconds) {
     Join(c, "GAME", "Carol");
     ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
 
-    // Carol's line goes silent: she stops answering anyone.
-    const auto cut = std::chrono::steady_clock::now();
-    bool seen = false;
-    while (std::chrono::steady_clock::now() - cut < std::chrono::seconds(5)) {
-        a.play.Poll();
-        b.play.Poll();
-        if (Count(a.events, "DEL Carol") && Count(b.events, "DEL Carol")) {
-            seen = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(seen);
+    c.play.DropLine();
+    ASSERT_TRUE(PollUntil([&] { return !c.play.IsOpen(); }, 6000));
+    EXPECT_THAT(c.events, ElementsAre("OPEN", "ADD Carol", "LOST", "CLOSE"));
+    ASSERT_TRUE(
+        PollUntil([&] { return Count(a.events, "DEL Carol") && Count(b.events, "DEL Carol"); }, 2000));
     EXPECT_TRUE(a.play.IsOpen());
     EXPECT_TRUE(b.play.IsOpen());
-    EXPECT_EQ(Count(a.events, "LOST"), 0);
-
-    // When Carol's side wakes, every link is dead: the session is lost, then closed.
-    ASSERT_TRUE(PollUntil([&] { return !c.play.IsOpen(); }, 4000));
-    ASSERT_GE(c.events.size(), 3u);
-    EXPECT_THAT(std::vector<std::string>(c.events.end() - 2, c.events.end()), ElementsAre("LOST", "CLOSE"));
-    EXPECT_EQ(Count(c.events, "DEL Alice") + Count(c.events, "DEL Bob"), 2);
+    EXPECT_EQ(Count(a.events, "LOST") + Count(b.events, "LOST"), 0);
+    EXPECT_THAT(b.Names(), ElementsAre("Bob", "Alice"));
 }
 
-TEST_F(DXPlayTest, ClosingFromInsideOnMessageIsSafe) {
+// Everyone else vanishes without a goodbye: the one left stays in the session,
+// alone and host, whether it hosted all along or the host was the one to go.
+TEST_F(DXPlayTest, ThePlayerLeftAloneStaysAsHost) {
+    for (const bool hostSurvives : {true, false}) {
+        SCOPED_TRACE(hostSurvives ? "the client dies" : "the host dies");
+        peers.clear();
+        Peer& a = Add();
+        a.Host("GAME", "Alice");
+        Peer& b = Add();
+        Join(b, "GAME", "Bob");
+        ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 2; }));
+        Peer& survivor = hostSurvives ? a : b;
+        Peer& victim = hostSurvives ? b : a;
+        victim.play.DropLine();
+        const std::string gone = "DEL " + victim.Names()[0];
+        ASSERT_TRUE(PollUntil([&] { return Count(survivor.events, gone) == 1; }, 6000));
+        EXPECT_TRUE(survivor.play.IsOpen());
+        EXPECT_TRUE(survivor.play.IsHost());
+        EXPECT_EQ(Count(survivor.events, "LOST"), 0);
+        EXPECT_EQ(survivor.Names(), std::vector<std::string>{survivor.play.LocalPlayer()->Name});
+        // Still a session others can find and join.
+        Peer& c = Add();
+        Join(c, "GAME", "Carol");
+        EXPECT_THAT(c.Names(), ElementsAre("Carol", survivor.play.LocalPlayer()->Name));
+    }
+}
+
+// A player whose game is held up (a modal box, a dragged window) takes no
+// events for a while; its links live on, and what was said meanwhile arrives
+// afterwards, in order.
+TEST_F(DXPlayTest, APlayerWhoseGameStallsStaysAndHearsEverythingAfterwards) {
     Peer& a = Add();
     a.Host("GAME", "Alice");
     Peer& b = Add();
     Join(b, "GAME", "Bob");
-    int received = 0;
-    b.play.OnMessage = [&](TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t*, std::size_t) {
-        ++received;
-        EXPECT_EQ(from.Name, "Alice");
-        play.CloseSession();
-        EXPECT_FALSE(play.IsOpen());
-    };
-    for (int i = 0; i < 5; ++i)
-        a.Send("msg" + std::to_string(i));
-    ASSERT_TRUE(PollUntil([&] { return received > 0; }));
-    PollAll();
-    EXPECT_EQ(received, 1); // the rest died with the session
-    EXPECT_FALSE(b.play.IsOpen());
-    EXPECT_EQ(b.events.back(), "CLOSE");
-    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 1; }));
-    EXPECT_EQ(Count(a.events, "LOST"), 0);
-    // And the transport is fit to be used again.
-    b.play.OnMessage = nullptr;
-    Join(b, "GAME", "Bob");
+    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 2; }));
+    int sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < until) {
+        a.Send(Numbered('a', sent++));
+        a.play.Poll(); // Bob takes nothing all this while
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Count(a.events, "DEL Bob"), 0);
+    EXPECT_TRUE(b.messages.empty());
+    ASSERT_TRUE(PollUntil([&] { return int(b.messages.size()) == sent; }));
+    for (int i = 0; i < sent; ++i)
+        ASSERT_EQ(b.messages[std::size_t(i)], "Alice: " + Numbered('a', i));
+    EXPECT_THAT(b.events, ElementsAre("OPEN", "ADD Bob"));
     EXPECT_TRUE(b.play.IsOpen());
+}
+
+// The game closes the session from its own handlers; the close must neither
+// wait on the network thread nor leave it running, and the transport must be
+// fit to use again.
+TEST_F(DXPlayTest, ClosingFromInsideAnEventIsSafe) {
+    enum class From { Message, DeletePlayer, AddPlayer };
+    for (const From from : {From::Message, From::DeletePlayer, From::AddPlayer}) {
+        SCOPED_TRACE(int(from));
+        peers.clear();
+        Peer& a = Add();
+        a.Host("GAME", "Alice");
+        Peer& b = Add();
+        Join(b, "GAME", "Bob");
+        Peer& c = Add();
+        Join(c, "GAME", "Carol");
+        ASSERT_TRUE(PollUntil([&] { return b.play.Players().Count() == 3; }));
+        int raised = 0;
+        auto close = [&](TCustomDXPlay& play) {
+            ++raised;
+            play.CloseSession();
+            EXPECT_FALSE(play.IsOpen());
+            EXPECT_EQ(play.Players().Count(), 0);
+        };
+        switch (from) {
+        case From::Message:
+            b.play.OnMessage = [&](TCustomDXPlay& play, auto&, const uint8_t*, std::size_t) { close(play); };
+            for (int i = 0; i < 5; ++i)
+                a.Send("msg" + std::to_string(i));
+            break;
+        case From::DeletePlayer:
+            b.play.OnDeletePlayer = [&](TCustomDXPlay& play, auto&) { close(play); };
+            a.Send("before"); // the rest of the events die with the session
+            c.play.CloseSession();
+            break;
+        case From::AddPlayer:
+            b.play.OnAddPlayer = [&](TCustomDXPlay& play, auto&) { close(play); };
+            Join(Add(), "GAME", "Dave");
+            break;
+        }
+        ASSERT_TRUE(PollUntil([&] { return raised > 0; }));
+        PollAll();
+        EXPECT_EQ(raised, 1);
+        EXPECT_FALSE(b.play.IsOpen());
+        EXPECT_EQ(b.events.back(), "CLOSE");
+        // Bob said goodbye: he is deleted, not lost.
+        ASSERT_TRUE(PollUntil([&] { return Count(a.events, "DEL Bob") == 1; }));
+        EXPECT_EQ(Count(a.events, "LOST"), 0);
+        b.play.OnMessage = nullptr;
+        b.play.OnDeletePlayer = nullptr;
+        b.play.OnAddPlayer = nullptr;
+        Join(b, "GAME", "Bob");
+        EXPECT_TRUE(b.play.IsOpen());
+    }
 }
 
 TEST_F(DXPlayTest, LongNamesAreCut) {

@@ -129,6 +129,14 @@ TEST(SessionPackets, RoundTrips) {
     EXPECT_EQ(hello->seq, 4u);
     EXPECT_EQ(hello->name, "Carol");
 
+    const auto newcomer = ParseIntroduce(EncodeIntroduce({7, 2, 0x0100007F, 4000, "Bob"}));
+    ASSERT_TRUE(newcomer);
+    EXPECT_EQ(newcomer->id, 7u);
+    EXPECT_EQ(newcomer->seq, 2u);
+    EXPECT_EQ(newcomer->ipv4, 0x0100007Fu);
+    EXPECT_EQ(newcomer->port, 4000);
+    EXPECT_EQ(newcomer->name, "Bob");
+
     EXPECT_EQ(ParseRefuse(EncodeRefuse(RefuseReason::Full)), RefuseReason::Full);
     EXPECT_TRUE(ParseHelloAck(EncodeHelloAck()));
     EXPECT_TRUE(ParseBeat(EncodeBeat()));
@@ -146,9 +154,11 @@ TEST(SessionPackets, MalformedMessagesAreRejected) {
         EncodeJoin({G(1), G(2), 42, 5000, "Alice"}),
         EncodeWelcome({3, 6, "GAME", {{1, 0, 0, 0, "Host"}}}),
         EncodeHello({G(5), 9, 4, 1234, "Carol"}),
+        EncodeIntroduce({7, 2, 0x0100007F, 4000, "Bob"}),
     };
     auto parses = [](const std::vector<uint8_t>& b) {
-        return ParseJoin(b).has_value() || ParseWelcome(b).has_value() || ParseHello(b).has_value();
+        return ParseJoin(b).has_value() || ParseWelcome(b).has_value() || ParseHello(b).has_value() ||
+               ParseIntroduce(b).has_value();
     };
     for (const auto& message : good) {
         ASSERT_TRUE(parses(message));
@@ -161,6 +171,7 @@ TEST(SessionPackets, MalformedMessagesAreRejected) {
     // Player id 0 means "everyone" and can belong to no one.
     EXPECT_FALSE(ParseJoin(EncodeJoin({G(1), G(2), 0, 5000, "A"})));
     EXPECT_FALSE(ParseHello(EncodeHello({G(1), 0, 1, 1, "A"})));
+    EXPECT_FALSE(ParseIntroduce(EncodeIntroduce({0, 1, 0, 1, "A"})));
     // A member count over the session ceiling is refused before any is read.
     auto many = EncodeWelcome({1, 0, "", {}});
     many.back() = uint8_t(kMaxSessionPlayers + 1);
@@ -175,7 +186,7 @@ TEST(SessionPackets, MalformedMessagesAreRejected) {
     EXPECT_FALSE(ParseData(EncodeHelloAck()));
     EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{}));
     EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{0}));
-    EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{8}));
+    EXPECT_FALSE(PeekSessionMsg(std::vector<uint8_t>{9}));
     EXPECT_FALSE(ParseBeat(std::vector<uint8_t>{7, 0}));
     EXPECT_FALSE(ParseHelloAck(std::vector<uint8_t>{5, 0}));
 }
@@ -196,6 +207,7 @@ TEST(NetFuzzSeeds, ParsersSurviveSeedsAndTheirMutations) {
         EncodeWelcome({3, 6, "GAME", {{1, 0, 0, 0, "Host"}, {7, 2, 1, 2, "B"}}}),
         EncodeHello({G(5), 9, 4, 1234, "Carol"}),
         EncodeRefuse(RefuseReason::NotHost),
+        EncodeIntroduce({7, 2, 1, 2, "B"}),
         EncodeHelloAck(),
         EncodeBeat(),
         EncodeData(std::vector<uint8_t>{1, 2, 3, 4}),

@@ -7,6 +7,7 @@
 #include "platform/cp1251.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/present_path.h"
 #include "platform/sdl_display.h"
 #include "support/headless_sdl.h"
 
@@ -193,6 +194,84 @@ TEST_F(WindowDisplayTest, FlipPresentsWindowedAndFullScreen) {
     SDL_GetWindowSize(display.Window(), &w, &h);
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
+}
+
+// The pixel of the window's own surface at (x, y), as 0xRRGGBB.
+uint32_t Shown(SDL_Window* window, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    uint32_t raw = 0;
+    std::memcpy(&raw, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(raw, s->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// Without GL (the dummy driver has none) the picture goes through the
+// window's own surface: 1:1 and centred in a window, with black around it,
+// and scaled into the full screen.
+TEST_F(WindowDisplayTest, WithoutGlThePictureGoesThroughTheWindowSurface) {
+    ASSERT_EQ(display.Path(), PresentPath::WindowSurface);
+    SDL_Surface* back = display.Back();
+    SDL_Rect left{0, 0, 400, 600}, right{400, 0, 400, 600};
+    SDL_FillRect(back, &left, SDL_MapRGB(back->format, 255, 0, 0));
+    SDL_FillRect(back, &right, SDL_MapRGB(back->format, 0, 0, 255));
+    display.Flip();
+    EXPECT_EQ(Shown(display.Window(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(Shown(display.Window(), 799, 599), 0x0000FFu);
+
+    // A window larger than the picture: centred, the rest black.
+    SDL_SetWindowSize(display.Window(), 1000, 700);
+    display.Flip();
+    EXPECT_EQ(Shown(display.Window(), 100, 50), 0xFF0000u);
+    EXPECT_EQ(Shown(display.Window(), 899, 649), 0x0000FFu);
+    EXPECT_EQ(Shown(display.Window(), 99, 350), 0u);
+    EXPECT_EQ(Shown(display.Window(), 900, 350), 0u);
+    EXPECT_EQ(Shown(display.Window(), 500, 49), 0u);
+    EXPECT_EQ(Shown(display.Window(), 500, 650), 0u);
+    SDL_SetWindowSize(display.Window(), 800, 600);
+
+    try {
+        display.SetFullScreen(true);
+    } catch (const DisplayError&) {
+        GTEST_SKIP() << "no full screen on this video driver";
+    }
+    display.Flip();
+    SDL_Surface* full = SDL_GetWindowSurface(display.Window());
+    const Viewport v = PictureViewport(full->w, full->h, true);
+    EXPECT_EQ(Shown(display.Window(), v.x + v.w / 4, v.y + v.h / 2), 0xFF0000u);
+    EXPECT_EQ(Shown(display.Window(), v.x + v.w * 3 / 4, v.y + v.h / 2), 0x0000FFu);
+    if (v.x > 0) {
+        EXPECT_EQ(Shown(display.Window(), v.x - 1, v.y + v.h / 2), 0u);
+    }
+    if (v.y > 0) {
+        EXPECT_EQ(Shown(display.Window(), v.x + v.w / 2, v.y - 1), 0u);
+    }
+    display.SetFullScreen(false);
+}
+
+TEST(PresentPath, SoftwareGlIsToldFromHardware) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SoftwareGl(c.renderer), c.software) << c.renderer;
+    EXPECT_EQ(PathFromHint("0"), PresentPath::WindowSurface);
+    EXPECT_EQ(PathFromHint("Software"), PresentPath::WindowSurface);
+    EXPECT_EQ(PathFromHint("false"), PresentPath::WindowSurface);
+    EXPECT_EQ(PathFromHint("1"), PresentPath::Texture);
+    EXPECT_EQ(PathFromHint("opengl"), PresentPath::Texture);
 }
 
 } // namespace

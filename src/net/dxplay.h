@@ -5,11 +5,14 @@
 //
 // Every player keeps a reliable link to every other player, so a message goes
 // straight from its sender to each receiver, and the session outlives its host:
-// all members know the join order, and the earliest one left takes over.
+// all members know the join order, and the earliest one left takes over. Only
+// the host lets players in; the others hear of a newcomer from it.
 //
-// Nothing here runs on another thread. `Poll`, called by the main loop between
-// frames, services the links without blocking and raises every event on the
-// caller's thread. Only `ListSessions` and `OpenSession` wait, and briefly.
+// The links live on a service thread of their own (net_service.h), so a frame
+// loop held up by a modal box does not drop the player. Every operation is
+// called, and every event raised, on the game's thread: `Poll`, called by the
+// main loop between frames, raises the events that have come in since, in the
+// order they happened. Only `ListSessions` and `OpenSession` wait, and briefly.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,7 @@
 
 #include "net/net_discovery.h"
 #include "net/net_guid.h"
+#include "net/net_service.h"
 #include "platform/platform.h"
 
 namespace vv {
@@ -81,6 +85,10 @@ struct TDXPlaySession {
 };
 
 inline constexpr const char* kTcpIpProviderName = "Internet TCP/IP Connection";
+// The TCP/IP provider's identifier, {8D3F61A0-27C4-4E9B-B5A1-6C0E94D2F713}:
+// choosing by it does not depend on where the provider stands in the list.
+inline constexpr NetGuid kTcpIpProvider{
+    {0x8D, 0x3F, 0x61, 0xA0, 0x27, 0xC4, 0x4E, 0x9B, 0xB5, 0xA1, 0x6C, 0x0E, 0x94, 0xD2, 0xF7, 0x13}};
 // The one identifier all copies of the game find each other by.
 inline constexpr const char* kGameGuid = "{5C1E7A2B-90D4-4F3B-8A6E-1D2C3B4A5F60}";
 
@@ -102,8 +110,12 @@ class TCustomDXPlay : public SessionLink {
     // address. Tests point it at the loopback network.
     std::vector<std::string> BroadcastAddresses;
 
-    // ---- events, raised on the caller's thread
+    // ---- events, raised on the game's thread: from `Poll`, and OnOpen, the
+    // local OnAddPlayer and OnClose from the operations themselves.
+    // A newcomer is added (at the end of `Players`) as soon as the host has let
+    // it in; what is sent to it before its link is up follows once it is.
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnAddPlayer;
+    // Raised while the player is still in `Players`; it is removed right after.
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer&)> OnDeletePlayer;
     std::function<void(TCustomDXPlay&, const TDXPlayPlayer& from, const uint8_t* data, std::size_t size)>
         OnMessage;
@@ -118,6 +130,9 @@ class TCustomDXPlay : public SessionLink {
     const std::vector<TDXPlayProvider>& ProviderNames() const;
     const std::string& ProviderName() const { return providerName_; }
     void UseProvider(const std::string& name);
+    // The same, choosing the provider by its identifier ("Provider '{...}' not
+    // found" for one we do not have).
+    void UseProvider(const NetGuid& provider);
 
     void ListSessions();
     const std::vector<TDXPlaySession>& SessionNames();
@@ -132,8 +147,12 @@ class TCustomDXPlay : public SessionLink {
 
     // Guaranteed and in order per sender; target 0 is everyone else.
     void SendData(uint32_t target, const void* data, std::size_t size);
-    // Services the links and raises the events that are due. Never blocks.
+    // Raises the events that came in since the last call, in order. Never
+    // blocks. A handler may close the session: the rest are then dropped.
     void Poll();
+    // The network goes silent both ways, as when a cable is pulled, and the
+    // session ends as such a loss would. For tests and diagnostics.
+    void DropLine();
 
     // ---- state
     const std::string& OpenSessionName() const { return openSessionName_; }
@@ -143,6 +162,9 @@ class TCustomDXPlay : public SessionLink {
     const TDXPlayPlayer* LocalPlayer() const {
         return players_.items_.empty() ? nullptr : &players_.items_[0];
     }
+    // The local player first, then the others in the order the host let them
+    // in. Only ever grows at the end: an index changes only when a player
+    // before it leaves.
     const TDXPlayPlayers& Players() const { return players_; }
     // The port this player's links listen on while a session is open.
     uint16_t SessionPort() const;
@@ -151,18 +173,15 @@ class TCustomDXPlay : public SessionLink {
 
   private:
     struct Net;
-    struct RawEvent;
 
-    void RaiseAdd(const TDXPlayPlayer& player);
+    void Open(std::unique_ptr<SessionService> service, const std::string& sessionName,
+              const std::string& playerName, uint32_t localId, const std::vector<RosterEntry>& others,
+              bool host);
     void Join(const TDXPlaySession& row, const std::string& playerName);
-    void StartSession(const std::string& sessionName, const std::string& playerName, uint32_t localId,
-                      std::vector<TDXPlayPlayer> remote);
-    void HandleEvent(RawEvent& event);
-    void HandleJoin(RawEvent& event);
-    void HandleHello(RawEvent& event);
-    void RemovePeer(RawEvent& event);
-    void UpdateHost();
-    void AnswerDiscovery();
+    void Dispatch(ServiceEvent& event);
+    void RaiseAdd(const TDXPlayPlayer& player);
+    ServiceSettings Settings(const std::string& sessionName, const std::string& playerName, uint32_t localId,
+                             int limit) const;
     uint32_t NewPlayerId();
     int SessionLimit() const;
 

@@ -70,6 +70,27 @@ std::vector<uint32_t> LocalBroadcastAddresses() {
     return out;
 }
 
+bool LineDownTo(uint32_t ipv4) {
+    if (reinterpret_cast<const uint8_t*>(&ipv4)[0] == 127) return false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool onNetwork = false, networkUp = false, anyUp = false;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        const bool up = (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING);
+        anyUp = anyUp || up;
+        const uint32_t address = reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        const uint32_t mask =
+            i->ifa_netmask ? reinterpret_cast<sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr : 0xFFFFFFFFu;
+        if ((address & mask) == (ipv4 & mask)) {
+            onNetwork = true;
+            networkUp = networkUp || up;
+        }
+    }
+    freeifaddrs(list);
+    return onNetwork ? !networkUp : !anyUp;
+}
+
 bool UdpSocket::Open(uint16_t port, bool shared) {
     Close();
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -25,6 +25,11 @@ std::optional<uint32_t> ResolveIpv4(const std::string& hostName);
 // (so a second adapter or a VPN is asked too), then 255.255.255.255.
 std::vector<uint32_t> LocalBroadcastAddresses();
 
+// Whether this machine has lost its own way to `ipv4`: the interface on that
+// address's network is down or has no carrier (a pulled cable), or, for an
+// address beyond every local network, so is every interface but loopback.
+bool LineDownTo(uint32_t ipv4);
+
 // A UDP socket that closes itself.
 class UdpSocket {
   public:

@@ -107,6 +107,27 @@ Writer Typed(SessionMsg type) {
     return w;
 }
 
+void WriteMember(Writer& w, const MemberEntry& m) {
+    w.U32(m.id);
+    w.U32(m.seq);
+    w.Bytes(&m.ipv4, 4);
+    w.U16(m.port);
+    w.Name16(m.name, kMaxPlayerNameBytes);
+}
+
+MemberEntry ReadMember(Reader& r) {
+    MemberEntry e;
+    e.id = r.U32();
+    e.seq = r.U32();
+    const uint32_t a = r.U8(), b = r.U8(), c = r.U8(), d = r.U8();
+    const uint8_t octets[4] = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
+    std::memcpy(&e.ipv4, octets, 4);
+    e.port = r.U16();
+    const std::size_t nameLength = r.U16();
+    e.name = r.Name(nameLength, kMaxPlayerNameBytes);
+    return e;
+}
+
 // A reader positioned after the type byte, failed when the type is not `type`.
 Reader Expect(std::span<const uint8_t> bytes, SessionMsg type) {
     Reader r(bytes);
@@ -191,14 +212,14 @@ std::vector<uint8_t> EncodeWelcome(const WelcomeMsg& msg) {
     w.Name8(msg.sessionName, kMaxSessionNameBytes);
     const std::size_t count = std::min(msg.members.size(), kMaxSessionPlayers);
     w.U8(uint8_t(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const MemberEntry& m = msg.members[i];
-        w.U32(m.id);
-        w.U32(m.seq);
-        w.Bytes(&m.ipv4, 4);
-        w.U16(m.port);
-        w.Name16(m.name, kMaxPlayerNameBytes);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        WriteMember(w, msg.members[i]);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeIntroduce(const MemberEntry& newcomer) {
+    Writer w = Typed(SessionMsg::Introduce);
+    WriteMember(w, newcomer);
     return w.Take();
 }
 
@@ -235,7 +256,7 @@ std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload) {
 std::optional<SessionMsg> PeekSessionMsg(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
     const uint8_t t = bytes[0];
-    if (t < uint8_t(SessionMsg::Join) || t > uint8_t(SessionMsg::Beat)) return std::nullopt;
+    if (t < uint8_t(SessionMsg::Join) || t > uint8_t(SessionMsg::Introduce)) return std::nullopt;
     return SessionMsg(t);
 }
 
@@ -262,20 +283,19 @@ std::optional<WelcomeMsg> ParseWelcome(std::span<const uint8_t> bytes) {
     const std::size_t count = r.U8();
     if (!r.Ok() || count > kMaxSessionPlayers) return std::nullopt;
     for (std::size_t i = 0; i < count && r.Ok(); ++i) {
-        MemberEntry e;
-        e.id = r.U32();
-        e.seq = r.U32();
-        const uint32_t a = r.U8(), b = r.U8(), c = r.U8(), d = r.U8();
-        const uint8_t octets[4] = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
-        std::memcpy(&e.ipv4, octets, 4);
-        e.port = r.U16();
-        const std::size_t nameLength = r.U16();
-        e.name = r.Name(nameLength, kMaxPlayerNameBytes);
+        MemberEntry e = ReadMember(r);
         if (e.id == 0) return std::nullopt;
         m.members.push_back(std::move(e));
     }
     if (!r.AtEnd()) return std::nullopt;
     return m;
+}
+
+std::optional<MemberEntry> ParseIntroduce(std::span<const uint8_t> bytes) {
+    Reader r = Expect(bytes, SessionMsg::Introduce);
+    MemberEntry e = ReadMember(r);
+    if (!r.AtEnd() || e.id == 0) return std::nullopt;
+    return e;
 }
 
 std::optional<RefuseReason> ParseRefuse(std::span<const uint8_t> bytes) {

@@ -15,7 +15,8 @@
 
 namespace vv {
 
-inline constexpr uint8_t kNetProtocolVersion = 1;
+// 2: members admit a newcomer only once the host has introduced it.
+inline constexpr uint8_t kNetProtocolVersion = 2;
 // Session names are short in the game (10 characters); the cap keeps a
 // discovery reply small, so the responder is no useful amplifier.
 inline constexpr std::size_t kMaxSessionNameBytes = 64;
@@ -54,10 +55,12 @@ enum class SessionMsg : uint8_t {
     Join = 1,    // joiner -> host: may I come in
     Welcome = 2, // host -> joiner: yes, and here is everyone else
     Refuse = 3,  // host -> joiner: no
-    Hello = 4,   // joiner -> every other member: I am in, by the host's leave
+    Hello = 4,   // joiner -> every other member: I am in, the host has introduced me
     HelloAck = 5,
     Data = 6, // game bytes
     Beat = 7, // "still here", sent unreliably several times a second
+    // host -> every member: this newcomer is in, by my leave; expect its Hello.
+    Introduce = 8,
 };
 
 enum class RefuseReason : uint8_t { WrongSession = 1, Full = 2, DuplicateId = 3, NotHost = 4 };
@@ -98,6 +101,7 @@ std::vector<uint8_t> EncodeWelcome(const WelcomeMsg& msg);
 std::vector<uint8_t> EncodeRefuse(RefuseReason reason);
 std::vector<uint8_t> EncodeHello(const HelloMsg& msg);
 std::vector<uint8_t> EncodeHelloAck();
+std::vector<uint8_t> EncodeIntroduce(const MemberEntry& newcomer);
 std::vector<uint8_t> EncodeBeat();
 std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload);
 
@@ -108,6 +112,7 @@ std::optional<WelcomeMsg> ParseWelcome(std::span<const uint8_t> bytes);
 std::optional<RefuseReason> ParseRefuse(std::span<const uint8_t> bytes);
 std::optional<HelloMsg> ParseHello(std::span<const uint8_t> bytes);
 bool ParseHelloAck(std::span<const uint8_t> bytes);
+std::optional<MemberEntry> ParseIntroduce(std::span<const uint8_t> bytes);
 bool ParseBeat(std::span<const uint8_t> bytes);
 // The payload of a data message (4 .. kMaxDataBytes bytes), or nullopt.
 std::optional<std::span<const uint8_t>> ParseData(std::span<const uint8_t> bytes);

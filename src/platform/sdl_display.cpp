@@ -1,6 +1,9 @@
 #include "platform/sdl_display.h"
 
+#include <SDL_opengl.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/key_map.h"
@@ -24,23 +27,13 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
     videoStarted_ = true;
     window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
-    if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     kScreenWidth, kScreenHeight);
-    }
-    if (!texture_) {
+    if (!window_ || !OpenPresenter()) {
         const std::string why = SDL_GetError();
         Release();
         throw DisplayError("Cannot open the game window: " + why);
     }
     // After the renderer: making one may recreate the X window, title and all.
     SetLegacyWindowTitle(window_, options.caption);
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     SDL_StartTextInput();
     Flip(); // black, rather than whatever the window held before the first frame
 }
@@ -67,7 +60,97 @@ Viewport SdlDisplay::WindowViewport() const {
     return PictureViewport(w, h, fullScreen_);
 }
 
+namespace {
+
+// True when the renderer draws through a software rasteriser: SDL's own, or
+// GL emulated on the processor.
+bool EmulatedRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's context is current right after it is made.
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name && SoftwareGl(reinterpret_cast<const char*>(name));
+}
+
+} // namespace
+
+bool SdlDisplay::OpenPresenter() {
+    // A choice made through SDL's own hint stands; otherwise a renderer is
+    // kept only where GL is not emulated in software.
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const bool askRenderer = hint ? PathFromHint(hint) == PresentPath::Texture : MayHaveGraphicsDevice();
+    if (askRenderer && OpenRenderer(hint == nullptr)) return true;
+    if (OpenWindowSurface(hint == nullptr)) return true;
+    // Some video drivers have no window surface of their own.
+    return OpenRenderer(false);
+}
+
+bool SdlDisplay::OpenRenderer(bool refuseEmulated) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ && refuseEmulated && EmulatedRenderer(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        return false;
+    }
+    if (!renderer_ && !refuseEmulated) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+    if (!texture_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    path_ = PresentPath::Texture;
+    return true;
+}
+
+bool SdlDisplay::OpenWindowSurface(bool setHint) {
+    // SDL would otherwise back the window surface with a texture of its own,
+    // which is the very cost this path is taken to avoid.
+    // SDL asks the hint once, at the first window surface of the video
+    // device; it is not left behind for whatever the process opens next.
+    if (setHint) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (setHint) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (!shown) return false;
+    path_ = PresentPath::WindowSurface;
+    return true;
+}
+
+void SdlDisplay::PresentOnWindowSurface() {
+    SDL_Surface* shown = SDL_GetWindowSurface(window_); // made anew after a change of size
+    if (!shown) return;
+    const Viewport v = PictureViewport(shown->w, shown->h, fullScreen_);
+    SDL_Rect to{v.x, v.y, v.w, v.h};
+    if (v.w == kScreenWidth && v.h == kScreenHeight) {
+        SDL_BlitSurface(back_, nullptr, shown, &to);
+    } else if (back_->format->format == shown->format->format) {
+        SDL_SoftStretchLinear(back_, nullptr, shown, &to);
+    } else {
+        SDL_BlitScaled(back_, nullptr, shown, &to);
+    }
+    // The bars around the picture, where the output is larger than the picture.
+    const SDL_Rect bars[4] = {{0, 0, shown->w, v.y},
+                              {0, v.y + v.h, shown->w, shown->h - v.y - v.h},
+                              {0, v.y, v.x, v.h},
+                              {v.x + v.w, v.y, shown->w - v.x - v.w, v.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(shown, &bar, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+}
+
 void SdlDisplay::Flip() {
+    if (path_ == PresentPath::WindowSurface) {
+        PresentOnWindowSurface();
+        return;
+    }
     if (!renderer_) return;
     SDL_UpdateTexture(texture_, nullptr, back_->pixels, back_->pitch);
     int w = 0, h = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The game window and its back surface on SDL: a software surface the game
-// draws on, presented through a streaming texture, and the window's events
-// translated for the game.
+// draws on, presented through a streaming texture or the window's own
+// surface, and the window's events translated for the game.
 
 #include <SDL.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/present_path.h"
 #include "platform/ttf_canvas.h"
 #include "platform/viewport.h"
 
@@ -45,8 +46,16 @@ class SdlDisplay final : public Display {
     bool Headless() const { return window_ == nullptr; }
     // Where the picture sits in the window, in window coordinates.
     Viewport WindowViewport() const;
+    // How Flip shows the picture; chosen once, when the window opens.
+    PresentPath Path() const { return path_; }
 
   private:
+    bool OpenPresenter();
+    // False when no renderer can be made, or when `refuseEmulated` and the
+    // only one draws in software.
+    bool OpenRenderer(bool refuseEmulated);
+    bool OpenWindowSurface(bool setHint);
+    void PresentOnWindowSurface();
     void Release();
     void Pump();
     void Translate(const SDL_Event& e);
@@ -59,6 +68,7 @@ class SdlDisplay final : public Display {
     SDL_Surface* back_ = nullptr;
     std::unique_ptr<TtfCanvas> canvas_;
     std::deque<WindowEvent> queue_;
+    PresentPath path_ = PresentPath::Texture;
     bool fullScreen_ = false;
     bool foreground_ = true;
     bool leftDown_ = false;

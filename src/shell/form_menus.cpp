@@ -1,3 +1,7 @@
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
 #include "platform/native_path.h"
 #include "shell/form.h"
 #include "shell/scene.h"
@@ -14,6 +18,11 @@ void TForm1::LoadPackages() {
     DXImageList1.Items.LoadFromFile(ProgramFolder + NativePath("Data\\MData.dxg"));
     GameImgs.Items.LoadFromFile(ProgramFolder + NativePath("Data\\GData.dxg"));
     DXWaveList1.Items.LoadFromFile(ProgramFolder + NativePath("Sound\\GSnd.dxg"));
+#ifdef __GLIBC__
+    // The packages' bytes are gone, but the allocator keeps the pages they
+    // held; hand them back, or the game carries them for its whole run.
+    malloc_trim(0);
+#endif
 }
 
 void TForm1::TuneSounds() {

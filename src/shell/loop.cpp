@@ -89,7 +89,8 @@ uint64_t TForm1::Idle() {
     if (DXTimer1.Enabled() && (active_ || !DXTimer1.ActiveOnly()))
         wait = std::min<uint64_t>(wait, DXTimer1.MsUntilDue());
     // The network does not wake the window's wait: look again soon while a
-    // session is open, so messages and the link's beats are not held back.
+    // session is open, so received messages are not held back. (The links
+    // themselves live on the transport's own thread.)
     if (DXPlay1->IsOpen()) wait = std::min<uint64_t>(wait, kSessionPollMs);
     return wait;
 }

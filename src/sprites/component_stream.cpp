@@ -117,8 +117,7 @@ class Parser {
             break;
         case StreamTag::Binary: {
             v.kind = StreamValue::Kind::Binary;
-            auto b = in_.Bytes(in_.U32());
-            v.bytes.assign(b.begin(), b.end());
+            v.view = in_.Bytes(in_.U32());
             break;
         }
         case StreamTag::Collection:
@@ -227,8 +226,8 @@ class Writer {
             break;
         case StreamValue::Kind::Binary:
             out_.U8(uint8_t(StreamTag::Binary));
-            out_.U32(uint32_t(v.bytes.size()));
-            out_.Bytes(v.bytes);
+            out_.U32(uint32_t(BinaryBytes(v).size()));
+            out_.Bytes(BinaryBytes(v));
             break;
         case StreamValue::Kind::Collection:
             out_.U8(uint8_t(StreamTag::Collection));

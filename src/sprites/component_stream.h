@@ -44,8 +44,11 @@ struct StreamValue {
     Kind kind = Kind::Other;
     int64_t integer = 0;
     bool boolean = false;
-    std::string text;              // String: Windows-1251 text
-    std::vector<uint8_t> bytes;    // Binary
+    std::string text;           // String: Windows-1251 text
+    std::vector<uint8_t> bytes; // Binary, when built to be written
+    // Binary as read: where the value lies in the input it was read from,
+    // valid while that input is (pictures are most of a package: no copy).
+    std::span<const uint8_t> view;
     std::vector<StreamItem> items; // Collection
 };
 
@@ -61,11 +64,18 @@ struct ComponentStream {
 };
 
 // Throws EPackageError("Invalid stream format") on anything malformed.
+// Binary values are views into `file`.
 ComponentStream ReadComponentStream(std::span<const uint8_t> file);
 
 // Writes the resource header (named after the root class, upper case) and the
 // stream. Integers take the smallest of the three widths that holds them.
+// A binary value is written from its bytes, or from its view when it has none.
 std::vector<uint8_t> WriteComponentStream(const ComponentStream& stream);
+
+// The bytes of a binary value, wherever they are held.
+inline std::span<const uint8_t> BinaryBytes(const StreamValue& v) {
+    return v.bytes.empty() ? v.view : std::span<const uint8_t>(v.bytes);
+}
 
 // Helpers for building values.
 StreamValue IntValue(int64_t v);

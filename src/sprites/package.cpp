@@ -5,7 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "sprites/byte_io.h"
 #include "sprites/component_stream.h"
@@ -35,10 +40,14 @@ const std::string& AsString(const StreamValue& v) {
     return v.text;
 }
 
-// Binary values are moved out of the parsed stream: pictures are most of a package.
-std::vector<uint8_t> TakeBytes(StreamValue& v) {
+std::span<const uint8_t> AsBytes(const StreamValue& v) {
     if (v.kind != StreamValue::Kind::Binary) Invalid();
-    return std::move(v.bytes);
+    return BinaryBytes(v);
+}
+
+std::vector<uint8_t> TakeBytes(const StreamValue& v) {
+    const auto bytes = AsBytes(v);
+    return {bytes.begin(), bytes.end()};
 }
 
 // Colours may be stored by the names of the sixteen standard colours.
@@ -73,7 +82,7 @@ std::vector<StreamItem>& RootList(ComponentStream& s, const char* rootClass) {
 
 } // namespace
 
-PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
+PicturePackage ReadPicturePackage(std::span<const uint8_t> file, bool copyPictures) {
     ComponentStream s = ReadComponentStream(file);
     PicturePackage pkg;
     for (StreamItem& item : RootList(s, kPictureRootClass)) {
@@ -95,14 +104,16 @@ PicturePackage ReadPicturePackage(std::span<const uint8_t> file) {
                 r.Transparent = AsBool(p.value);
             else if (p.name == "TransparentColor")
                 r.TransparentColor = AsColor(p.value);
-            else if (p.name == "Picture.Data")
+            else if (p.name == "Picture.Data" && copyPictures)
                 r.data = TakeBytes(p.value);
+            else if (p.name == "Picture.Data")
+                r.stored = AsBytes(p.value);
         }
         pkg.items.push_back(std::move(r));
     }
     for (auto& p : s.properties) {
         if (p.name == "List.ColorTable") {
-            auto bytes = TakeBytes(p.value);
+            const auto bytes = AsBytes(p.value);
             if (!bytes.empty()) // an empty table has no data to copy from
                 std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
         }
@@ -215,6 +226,37 @@ std::vector<uint8_t> DibPictureData(const Picture& picture) {
 
 std::vector<uint8_t> JpegPictureData(std::span<const uint8_t> jpeg) {
     return KindData("TJPEGImage", jpeg, true);
+}
+
+MappedFile::MappedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* at = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            data_ = static_cast<const uint8_t*>(at);
+            size_ = size_t(info.st_size);
+            mapped_ = true;
+            // Read front to back, once.
+            madvise(at, size_, MADV_SEQUENTIAL);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (mapped_) return;
+    copy_ = ReadFileBytes(path);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+MappedFile::~MappedFile() {
+    if (mapped_) munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+void MappedFile::Release(const uint8_t* end) {
+    if (!mapped_ || end <= data_) return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t whole = size_t(std::min(end, data_ + size_) - data_) / page * page;
+    if (whole > 0) madvise(const_cast<uint8_t*>(data_), whole, MADV_DONTNEED);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

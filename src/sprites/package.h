@@ -27,6 +27,10 @@ struct PictureRecord {
     // The stored picture: a short string naming its kind, then that kind's
     // data. Empty when the entry has no picture.
     std::vector<uint8_t> data;
+    // Read with `copyPictures` off: the stored picture where it lies in the
+    // package bytes, valid while they are; `data` is then empty.
+    std::span<const uint8_t> stored;
+    std::span<const uint8_t> Stored() const { return data.empty() ? stored : std::span<const uint8_t>(data); }
 };
 
 struct SoundRecord {
@@ -46,7 +50,7 @@ struct SoundPackage {
 };
 
 // Throw EPackageError("Invalid stream format") on a damaged stream.
-PicturePackage ReadPicturePackage(std::span<const uint8_t> file);
+PicturePackage ReadPicturePackage(std::span<const uint8_t> file, bool copyPictures = true);
 SoundPackage ReadSoundPackage(std::span<const uint8_t> file);
 
 std::vector<uint8_t> WritePicturePackage(const PicturePackage& package);
@@ -64,6 +68,27 @@ std::string PictureKind(std::span<const uint8_t> data);
 // kept as they are ("TJPEGImage").
 std::vector<uint8_t> DibPictureData(const Picture& picture);
 std::vector<uint8_t> JpegPictureData(std::span<const uint8_t> jpeg);
+
+// A file's bytes mapped read-only (read into memory where it cannot be
+// mapped). Pages already used can be let go while the rest is read on.
+class MappedFile {
+  public:
+    // EFileError naming the file when it cannot be read.
+    explicit MappedFile(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+    // Gives back the memory of the whole pages before `end` (a pointer into
+    // Bytes()); they read back from the file if they are touched again.
+    void Release(const uint8_t* end);
+
+  private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<uint8_t> copy_;
+};
 
 // Whole file into memory; EFileError naming the file when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

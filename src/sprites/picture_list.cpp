@@ -50,19 +50,18 @@ void TPictureCollectionItem::Build(uint32_t pixelFormat) {
     Finalize();
     const CutPlan plan = PlanPatterns(Geometry());
     for (const CutRect& r : plan.surfaces) {
-        // Our pixels are 0x00RRGGBB, which is SDL's RGB888 layout.
-        SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888));
-        if (!rgb) throw EListError(std::string("Picture surface cannot be made: ") + SDL_GetError());
-        for (int y = 0; y < r.h; ++y) {
-            auto* row =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgb->pixels) + size_t(y) * rgb->pitch);
-            std::memcpy(row, &picture_.pixels[size_t(r.y + y) * picture_.width + r.x], size_t(r.w) * 4);
-        }
+        // Our pixels are 0x00RRGGBB, which is SDL's RGB888 layout: in that
+        // format a surface is only a view of the picture's own rows, so the
+        // picture is held in memory once.
+        auto* first = &picture_.pixels[size_t(r.y) * size_t(picture_.width) + size_t(r.x)];
+        SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(first, r.w, r.h, 32, picture_.width * 4,
+                                                           SDL_PIXELFORMAT_RGB888));
+        if (!view) throw EListError(std::string("Picture surface cannot be made: ") + SDL_GetError());
         Surface s;
         if (pixelFormat == SDL_PIXELFORMAT_RGB888) {
-            s.surface = std::move(rgb);
+            s.surface = std::move(view);
         } else {
-            s.surface.reset(SDL_ConvertSurfaceFormat(rgb.get(), pixelFormat, 0));
+            s.surface.reset(SDL_ConvertSurfaceFormat(view.get(), pixelFormat, 0));
             if (!s.surface)
                 throw EListError(std::string("Picture surface cannot be made: ") + SDL_GetError());
         }
@@ -223,19 +222,29 @@ void TPictureCollectionItem::DrawAlpha(SDL_Surface* dest, const TRect& rect, int
 // ---------------------------------------------------------------- collection
 
 void TPictureCollection::LoadFromFile(const std::string& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    LoadFromMemory(bytes);
+    // The package is read where it lies, and the pages of each stored
+    // picture are let go once it is decoded: start-up is when the game's
+    // memory peaks, and the stored and decoded pictures need not all be
+    // there at once.
+    MappedFile file(path);
+    Load(ReadPicturePackage(file.Bytes(), false), &file);
 }
 
 void TPictureCollection::LoadFromMemory(std::span<const uint8_t> package) {
+    Load(ReadPicturePackage(package, false), nullptr);
+}
+
+void TPictureCollection::Load(PicturePackage pkg, MappedFile* file) {
     Clear();
-    PicturePackage pkg = ReadPicturePackage(package);
+    // Decoded first, so that a damaged picture leaves the list empty rather
+    // than half read.
     std::vector<vv::Picture> pictures;
     pictures.reserve(pkg.items.size());
     int64_t pixelsLeft = kMaxPackagePixels;
     for (const PictureRecord& r : pkg.items) {
-        pictures.push_back(DecodePictureData(r.data, pixelsLeft));
+        pictures.push_back(DecodePictureData(r.Stored(), pixelsLeft));
         pixelsLeft -= int64_t(pictures.back().pixels.size());
+        if (file && !r.stored.empty()) file->Release(r.stored.data() + r.stored.size());
     }
     for (size_t i = 0; i < pkg.items.size(); ++i) {
         PictureRecord& r = pkg.items[i];

@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "sprites/name_index.h"
+#include "sprites/package.h"
 #include "sprites/pattern_cut.h"
 #include "sprites/picture.h"
 #include "sprites/rect.h"
@@ -48,7 +49,12 @@ class TPictureCollectionItem {
     void SetTransparentColor(uint32_t bgr);
 
     const vv::Picture& Picture() const { return picture_; }
-    void SetPicture(vv::Picture picture) { picture_ = std::move(picture); }
+    // Surfaces built in the back surface's format show the picture's own
+    // pixels: a new picture takes the old surfaces away first.
+    void SetPicture(vv::Picture picture) {
+        Finalize();
+        picture_ = std::move(picture);
+    }
 
     int Width() const { return Geometry().Width(); }
     int Height() const { return Geometry().Height(); }
@@ -124,6 +130,7 @@ class TPictureCollection {
 
   private:
     friend class TPictureCollectionItem;
+    void Load(PicturePackage package, MappedFile* file);
     void Renamed(TPictureCollectionItem* item, std::string_view oldName);
     int IndexOf(const TPictureCollectionItem* item) const;
 

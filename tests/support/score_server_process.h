@@ -25,13 +25,16 @@ class TempDir {
 class ScoreServerProcess {
   public:
     // Starts the server on port 0 and waits for the port it reports; throws
-    // when it does not come up. `dbPath` empty: a database in a private folder.
+    // when it does not come up. `dbPath` (a file or a PostgreSQL URL) empty: a
+    // SQLite file in a private folder.
     explicit ScoreServerProcess(std::vector<std::string> extraArgs = {}, std::string dbPath = {});
     ~ScoreServerProcess();
     ScoreServerProcess(const ScoreServerProcess&) = delete;
     ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int Port() const { return port_; }
+    int Pid() const { return pid_; }
     const std::string& DbPath() const { return dbPath_; }
     // Stops it (SIGTERM) and returns its exit status; the log stays readable.
     int Stop();

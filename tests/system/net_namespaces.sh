@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Players in their own network namespaces on one bridge, each a sessiontool
-# process: LAN discovery by broadcast, joining by broadcast and by address,
-# ordered guaranteed delivery over a lossy, slow line, the host killed and the
-# session going on under the next player, and a player's line cut.
+# process: LAN discovery by broadcast, joining by broadcast and by address, a
+# player whose event thread stalls for 8 s staying in, ordered guaranteed
+# delivery over a lossy, slow line, the host killed and the session going on
+# under the next player, a player's line cut, messages written in hex, and a
+# host whose last client's cable is pulled staying in its session.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them whatever happens. No traffic leaves them.
@@ -99,6 +101,21 @@ wait_for "$WORK/alice.log" '^ADD [0-9]+ Carol$' 5 || fail "the host did not see 
 wait_for "$WORK/bob.log" '^ADD [0-9]+ Carol$' 5 || fail "Bob did not see Carol"
 grep -q '^HOST$' "$WORK/bob.log" "$WORK/carol.log" && fail "a joiner thinks it is host"
 
+# ---------------------------------------------------------------- a stalled player
+# Bob's tool stops taking events for 8 s, as a game behind a modal box does;
+# his links live on, and what Alice said meanwhile reaches him afterwards.
+say bob "/sleep 8"
+for i in $(seq -w 1 40); do
+    say alice "stall-$i"
+    sleep 0.2
+done
+wait_for "$WORK/bob.log" '^SLEPT 8$' 5 || fail "Bob's tool did not wake from its sleep"
+wait_for "$WORK/bob.log" '^MSG Alice: stall-40$' 5 || fail "Bob did not get what was said while he slept"
+expected=$(for i in $(seq -w 1 40); do echo "MSG Alice: stall-$i"; done)
+[ "$(grep '^MSG Alice: stall-' "$WORK/bob.log")" == "$expected" ] || fail "Bob got the lines sent while he slept out of order"
+grep -q 'DEL\|LOST' "$WORK"/*.log && fail "a stalled event thread cost a player the session"
+grep -q '^MSG Bob: /sleep' "$WORK/alice.log" && fail "the /sleep line was sent"
+
 # ---------------------------------------------------------------- a bad line
 HUB=""
 impair="netem: 50 ms delay, 10 % loss on every player's way out"
@@ -130,7 +147,7 @@ for who in alice carol; do
 done
 for who in bob carol; do
     wait_for "$WORK/$who.log" '^MSG Alice: alice-30$' 30 || fail "$who did not get all of Alice's lines"
-    [ "$(grep '^MSG Alice:' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
+    [ "$(grep '^MSG Alice: alice-' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
 done
 grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
 
@@ -154,7 +171,7 @@ say carol "after the host"
 wait_for "$WORK/bob.log" '^MSG Carol: after the host$' 5 || fail "the session did not go on"
 
 # The new host answers listings: a newcomer finds the session and meets both.
-start dave "${ID}d" join GAME Dave
+start dave "${ID}d" --hex join GAME Dave
 wait_for "$WORK/dave.log" '^OPEN$' 10 || fail "Dave could not join the session under its new host"
 wait_for "$WORK/bob.log" '^ADD [0-9]+ Dave$' 5 || fail "Bob did not see Dave"
 wait_for "$WORK/carol.log" '^ADD [0-9]+ Dave$' 5 || fail "Carol did not see Dave"
@@ -174,18 +191,39 @@ wait "$PID_carol"
 rc=$?
 [ $rc -eq 0 ] || fail "Carol's tool ended with $rc"
 
+# ---------------------------------------------------------------- messages in hex
+# Dave's tool speaks in hexadecimal byte pairs; Bob's in text.
+say dave "25 01 00 00 00 00 00 00"
+say dave "not hex"
+say dave "01 02 03"
+say dave "7461620968657265 5c01"
+say bob "$(printf 'tab\there\\\001')"
+wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 5 || fail "hex bytes were not sent as such, or unprintable ones not shown as \\xNN"
+grep -q '^MSG Dave: %\\x01\\x00\\x00\\x00\\x00\\x00\\x00$' "$WORK/bob.log" || fail "Bob did not get Dave's first hex message"
+[ "$(grep -c '^MSG Dave:' "$WORK/bob.log")" -eq 2 ] || fail "a line that was not at least 4 hex bytes was sent"
+[ "$(grep -c 'not sent' "$WORK/dave.log")" -eq 2 ] || fail "Dave's tool did not report the two bad lines"
+wait_for "$WORK/dave.log" '^MSG Bob: 74 61 62 09 68 65 72 65 5c 01$' 5 || fail "Dave's tool did not show Bob's message as hex"
+say bob "bye"
+wait_for "$WORK/dave.log" '^MSG Bob: 62 79 65 20$' 5 || fail "a short line was not padded to four bytes"
+
+# ---------------------------------------------------------------- two left, the client's cable pulled
+# Dave cannot tell from Bob's silence alone whose line it is, but his own
+# network card has lost its carrier: the session is lost for him. Bob, the
+# host, stays in the session alone.
+ip -n "$SWITCH" link set portd down
+wait_for "$WORK/dave.log" '^LOST$' 6 || fail "Dave did not learn his cable was pulled"
+wait_for "$WORK/dave.log" '^CLOSE$' 1 || fail "Dave's session was not closed after LOST"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Dave$' 3 || fail "Bob did not see Dave go"
+sleep 1
+grep -q 'LOST\|CLOSE' "$WORK/bob.log" && fail "the host left alone did not stay in its session"
+wait "$PID_dave"
+rc=$?
+[ $rc -eq 0 ] || fail "Dave's tool ended with $rc"
+
 # ---------------------------------------------------------------- end of input closes
-say dave "bye"
-say dave "$(printf 'tab\there\\\001')"
-wait_for "$WORK/bob.log" '^MSG Dave: bye $' 5 || fail "short line was not padded to four bytes"
-wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 5 || fail "unprintable bytes were not shown as \\xNN"
-end_input dave
 end_input bob
-for who in bob dave; do
-    pid="PID_$who"
-    wait "${!pid}"
-    rc=$?
-    [ $rc -eq 0 ] || fail "$who's tool ended with $rc"
-    tail -n 1 "$WORK/$who.log" | grep -q '^CLOSE$' || fail "$who did not close"
-done
+wait "$PID_bob"
+rc=$?
+[ $rc -eq 0 ] || fail "Bob's tool ended with $rc"
+tail -n 1 "$WORK/bob.log" | grep -q '^CLOSE$' || fail "Bob did not close"
 echo "PASS"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "rate_limit.h"
 #include "score_server.h"
 #include "store/score_submitter.h"
 
@@ -23,12 +24,28 @@ submissions and shows the table of best results at
 Options:
   --listen ADDR:PORT  address to listen on (default 127.0.0.1:8631; port 0 picks a free one)
   --db PATH           SQLite file of results, created on first start (default scores.db)
+  --db postgresql://USER@HOST/DBNAME
+                      a PostgreSQL database instead, which several server processes
+                      may share (libpq URL; the tables are made on first start)
+  --secret-file PATH  secret that signs version-check tokens, made on first start
+                      when missing (default: the SQLite file's name + ".secret";
+                      required with PostgreSQL). Every process of one table must
+                      share it; keep it readable by the server only.
   --key L             key letter submissions must carry, one capital letter (default %KEY%)
   --top N             rows on the table page, 1 to 10000 (default 100)
+  --limit-version N   version checks one address may make a minute (default 120)
+  --limit-submit N    submissions one address may make a minute (default 30)
+  --limit-page N      table pages one address may load a minute (default 600)
+                      A limit of 0 turns it off. An address over a limit gets
+                      "429 Too Many Requests"; IPv6 addresses count by /64.
+  --trust-proxy ADDR  a reverse proxy at ADDR names the client in X-Forwarded-For
+                      (its last entry); may be given more than once
   --help              this text
 
-On start it prints "listening on ADDR:PORT" on standard output; every request
-is logged as one line on standard error. SIGINT or SIGTERM stop it.
+On start it prints "listening on ADDR:PORT" on standard output. Every request
+is logged as one line on standard error, but for those refused over a limit:
+an address going over, staying over and coming back under is logged instead.
+SIGINT or SIGTERM stop it.
 )";
 
 std::string Usage() {
@@ -57,6 +74,15 @@ bool ParseListen(std::string spec, std::string& host, int& port) {
     return port <= 65535;
 }
 
+bool ParseCount(const std::string& text, int max, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = std::stoi(text);
+    if (n > max) return false;
+    out = n;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,22 +103,34 @@ int main(int argc, char** argv) {
             if (!value(v) || !ParseListen(v, options.host, options.port))
                 return Fail("--listen wants ADDR:PORT");
         } else if (arg == "--db") {
-            if (!value(v) || v.empty()) return Fail("--db wants a file path");
-            options.dbPath = v;
+            if (!value(v) || v.empty()) return Fail("--db wants a file path or a postgresql:// URL");
+            options.db = v;
+        } else if (arg == "--secret-file") {
+            if (!value(v) || v.empty()) return Fail("--secret-file wants a file path");
+            options.secretFile = v;
+        } else if (arg == "--limit-version" || arg == "--limit-submit" || arg == "--limit-page") {
+            int limit = 0;
+            if (!value(v) || !ParseCount(v, 1000000, limit))
+                return Fail(arg + " wants a number from 0 to 1000000");
+            (arg == "--limit-version"  ? options.versionChecksPerMinute
+             : arg == "--limit-submit" ? options.submissionsPerMinute
+                                       : options.pagesPerMinute) = limit;
+        } else if (arg == "--trust-proxy") {
+            if (!value(v) || vv::NormalAddress(v).empty()) return Fail("--trust-proxy wants an IP address");
+            options.trustedProxies.push_back(vv::NormalAddress(v));
         } else if (arg == "--key") {
             if (!value(v) || v.size() != 1 || v[0] < 'A' || v[0] > 'Z')
                 return Fail("--key wants one capital letter");
             options.key = v[0];
         } else if (arg == "--top") {
-            if (!value(v) || v.empty() || v.size() > 5 ||
-                v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1 ||
-                std::stoi(v) > 10000)
+            if (!value(v) || !ParseCount(v, 10000, options.top) || options.top < 1)
                 return Fail("--top wants a number from 1 to 10000");
-            options.top = std::stoi(v);
         } else {
             return Fail("unknown option " + arg);
         }
     }
+    if (vv::IsPostgresUrl(options.db) && options.secretFile.empty())
+        return Fail("--db postgresql://... wants --secret-file, one file every server process shares");
 
     // Stop signals are taken by one thread only, so shutdown runs outside any signal handler.
     sigset_t stopSignals;

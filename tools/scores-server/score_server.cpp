@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <random>
 
+#include "secret_file.h"
 #include "store/score_record.h"
 #include "table_page.h"
 
@@ -15,10 +15,12 @@ namespace {
 
 constexpr const char* kScript = "/cgi/version.pl";
 constexpr const char* kServerVersion = "1.0";
-constexpr std::size_t kTokenLength = 24;
 // A whole record of the longest fields is under 200 letters; anything far longer is not from the game.
 constexpr std::size_t kMaxInf = 512;
 constexpr std::size_t kMaxLoggedTarget = 160;
+
+// Each process clears out expired spent tokens at most this often: often enough that each sweep is short.
+constexpr int64_t kForgetEvery = 10;
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -26,15 +28,8 @@ int64_t Now() {
         .count();
 }
 
-std::string NewToken() {
-    static constexpr std::string_view kChars =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device entropy; // the kernel's generator: tokens must not be guessable from earlier ones
-    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
-    std::string token;
-    for (std::size_t i = 0; i < kTokenLength; ++i)
-        token += kChars[pick(entropy)];
-    return token;
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The game's queries mix bare flags ("version", "hs", "show") with key=value pairs.
@@ -85,10 +80,42 @@ std::string UtcStamp() {
 
 } // namespace
 
+std::string DefaultSecretFile(const std::string& db) {
+    if (IsPostgresUrl(db) || db == ":memory:" || db.empty()) return {};
+    return db + ".secret";
+}
+
 ScoreServer::ScoreServer(ScoreServerOptions options, std::ostream& log)
-    : options_(std::move(options)), log_(log), db_(options_.dbPath),
-      http_(std::make_unique<httplib::Server>()) {
+    : options_(std::move(options)), log_(log), store_(OpenScoreStore(options_.db)),
+      versionLimit_("version checks", options_.versionChecksPerMinute),
+      submissionLimit_("submissions", options_.submissionsPerMinute),
+      pageLimit_("table pages", options_.pagesPerMinute), http_(std::make_unique<httplib::Server>()) {
+    const std::string secretFile =
+        options_.secretFile.empty() ? DefaultSecretFile(options_.db) : options_.secretFile;
+    if (secretFile.empty()) {
+        if (IsPostgresUrl(options_.db))
+            throw SecretFileError("a PostgreSQL store wants --secret-file, shared by every server process");
+        signer_ = std::make_unique<TokenSigner>(EphemeralSecret());
+        LogLine("secret: kept in memory only, like the database");
+    } else {
+        const Secret secret = LoadOrCreateSecret(secretFile);
+        signer_ = std::make_unique<TokenSigner>(secret.bytes);
+        LogLine("secret: " + secretFile + (secret.created ? " (made now)" : ""));
+        if (secret.othersCanRead)
+            LogLine("warning: others can read " + secretFile + "; whoever reads it can forge tokens");
+    }
+    LogLine("store: " + store_->Describe());
+    auto limit = [](const RateLimiter& l) {
+        return (l.PerMinute() > 0 ? std::to_string(l.PerMinute()) : std::string("unlimited")) + " " +
+               l.What();
+    };
+    LogLine("limits per address and minute: " + limit(versionLimit_) + ", " + limit(submissionLimit_) + ", " +
+            limit(pageLimit_));
+
     http_->set_payload_max_length(4096); // the game only ever sends GETs
+    // A reply goes out in more than one write; without this the second waits for the
+    // client's delayed acknowledgement, and a kept connection answers every 40 ms at best.
+    http_->set_tcp_nodelay(true);
     http_->Get(kScript, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     http_->Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(std::string(kScript) + "?prg=Finnaro&show&type=0");
@@ -102,10 +129,7 @@ ScoreServer::ScoreServer(ScoreServerOptions options, std::ostream& log)
                 what = e.what();
             } catch (...) {
             }
-            {
-                std::lock_guard lock(logMutex_);
-                log_ << UtcStamp() << " error: " << what << '\n' << std::flush;
-            }
+            LogLine("error: " + what);
             Refuse(res, 500, "server");
         });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
@@ -129,16 +153,33 @@ void ScoreServer::Stop() {
 void ScoreServer::Handle(const httplib::Request& req, httplib::Response& res) {
     const Query q = ParseQuery(req.target);
     if (q.value("prg") != "Finnaro") return Refuse(res, 400, "unknown program");
-    if (q.has("version")) return VersionCheck(res);
-    if (q.has("hs")) return Submission(q.value("inf"), res);
-    if (q.has("show") && q.value("type") == "0") return TablePage(res);
-    Refuse(res, 400, "unknown request");
+    const std::string address = Address(req);
+    if (q.has("version")) {
+        if (Admit(versionLimit_, address, res)) VersionCheck(res);
+    } else if (q.has("hs")) {
+        if (Admit(submissionLimit_, address, res)) Submission(q.value("inf"), res);
+    } else if (q.has("show") && q.value("type") == "0") {
+        if (Admit(pageLimit_, address, res)) TablePage(res);
+    } else {
+        Refuse(res, 400, "unknown request");
+    }
+}
+
+// A refusal the game takes as any failed request: an error status and no "OK".
+bool ScoreServer::Admit(RateLimiter& limiter, const std::string& address, httplib::Response& res) {
+    const RateLimiter::Verdict v = limiter.Take(address, SteadySeconds());
+    for (const std::string& line : v.logLines)
+        LogLine(line);
+    if (v.allowed) return true;
+    res.set_header("Retry-After", std::to_string(v.retryAfter));
+    Refuse(res, 429, "busy");
+    return false;
 }
 
 void ScoreServer::VersionCheck(httplib::Response& res) {
-    const std::string token = NewToken();
-    db_.IssueToken(token, Now(), options_.tokenLifetime);
-    res.set_content(std::string("OK|") + kServerVersion + "|0|0|" + token + "|", "text/plain");
+    // Issuing writes nothing: the token carries its own time, signed.
+    res.set_content(std::string("OK|") + kServerVersion + "|0|0|" + signer_->Issue(Now()) + "|",
+                    "text/plain");
 }
 
 void ScoreServer::Submission(const std::string& inf, httplib::Response& res) {
@@ -148,26 +189,53 @@ void ScoreServer::Submission(const std::string& inf, httplib::Response& res) {
     const std::optional<ScoreRecord> record = ParseScoreRecord(*bytes);
     if (!record) return Refuse(res, 400, "bad record");
     if (record->key != options_.key) return Refuse(res, 403, "bad key");
-    if (db_.Store(*record, Now(), options_.tokenLifetime) != StoreResult::Stored)
-        return Refuse(res, 403, "bad token");
+    const int64_t now = Now();
+    const std::optional<int64_t> issued = signer_->Verify(record->token, now, options_.tokenLifetime);
+    if (!issued) return Refuse(res, 403, "bad token");
+    const StoreResult stored = store_->Store(*record, now, *issued + options_.tokenLifetime);
+    ForgetExpiredTokens(now);
+    if (stored != StoreResult::Stored) return Refuse(res, 403, "bad token");
     res.set_content("OK|", "text/plain");
+}
+
+void ScoreServer::ForgetExpiredTokens(int64_t now) {
+    int64_t last = lastForget_.load();
+    if (now - last < kForgetEvery || !lastForget_.compare_exchange_strong(last, now)) return;
+    try {
+        // A process whose clock runs behind ours may still take a token a little past its expiry.
+        store_->ForgetSpent(now - kTokenClockSkew);
+    } catch (const std::exception& e) {
+        // The result is stored already; old rows simply wait for the next round.
+        LogLine(std::string("error: forgetting spent tokens: ") + e.what());
+    }
+}
+
+std::string ScoreServer::Address(const httplib::Request& req) const {
+    return ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), options_.trustedProxies);
 }
 
 void ScoreServer::TablePage(httplib::Response& res) {
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(RenderTablePage(db_.Top(options_.top)), "text/html; charset=utf-8");
+    res.set_content(RenderTablePage(store_->Top(options_.top)), "text/html; charset=utf-8");
 }
 
 void ScoreServer::Log(const httplib::Request& req, const httplib::Response& res) {
+    // A flood must not fill the disk: its refusals are counted in the limit's own lines instead.
+    if (res.status == 429) return;
     std::string target =
         req.target.size() > kMaxLoggedTarget ? req.target.substr(0, kMaxLoggedTarget) + "..." : req.target;
     // Whatever a client put in the URL must not forge or break log lines.
     for (char& c : target)
         if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
     std::lock_guard lock(logMutex_);
-    log_ << UtcStamp() << ' ' << req.remote_addr << ' ' << req.method << ' ' << target << ' ' << res.status
+    log_ << UtcStamp() << ' ' << Address(req) << ' ' << req.method << ' ' << target << ' ' << res.status
          << ' ' << res.body.size() << '\n'
          << std::flush;
+}
+
+void ScoreServer::LogLine(const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    log_ << UtcStamp() << ' ' << line << '\n' << std::flush;
 }
 
 } // namespace vv

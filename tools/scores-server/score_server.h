@@ -1,13 +1,18 @@
 #pragma once
-// The HTTP side of the score table: the version check that hands out one-time
-// tokens, the submission that spends them, and the public table page.
+// The HTTP side of the score table: the version check that hands out signed
+// tokens, the submission that spends them, the public table page, and the
+// per-address limits in front of all three.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "score_db.h"
+#include "rate_limit.h"
+#include "score_store.h"
+#include "score_token.h"
 
 namespace httplib {
 class Server;
@@ -19,16 +24,25 @@ namespace vv {
 
 struct ScoreServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8631; // 0: any free port (Bind tells which)
-    std::string dbPath = "scores.db";
-    char key = 'F';               // the key letter every submission must carry
-    int top = 100;                // rows on the table page
-    int64_t tokenLifetime = 3600; // seconds a version-check token stays good
+    int port = 8631;                         // 0: any free port (Bind tells which)
+    std::string db = "scores.db";            // a SQLite file or a PostgreSQL URL
+    std::string secretFile;                  // empty: beside the SQLite file
+    char key = 'F';                          // the key letter every submission must carry
+    int top = 100;                           // rows on the table page
+    int64_t tokenLifetime = 3600;            // seconds a version-check token stays good
+    int versionChecksPerMinute = 120;        // per address; 0: no limit
+    int submissionsPerMinute = 30;           // per address; 0: no limit
+    int pagesPerMinute = 600;                // per address; 0: no limit
+    std::vector<std::string> trustedProxies; // peers whose X-Forwarded-For names the client
 };
+
+// Where the secret lives when no --secret-file is given: beside the SQLite
+// file; empty for a database that lives in memory only.
+std::string DefaultSecretFile(const std::string& db);
 
 class ScoreServer {
   public:
-    // Opens the store; throws ScoreDbError when it cannot.
+    // Opens the store and the secret; throws ScoreDbError or SecretFileError when it cannot.
     ScoreServer(ScoreServerOptions options, std::ostream& log);
     ~ScoreServer();
 
@@ -45,14 +59,21 @@ class ScoreServer {
     void Log(const httplib::Request& req, const httplib::Response& res);
 
   private:
+    bool Admit(RateLimiter& limiter, const std::string& address, httplib::Response& res);
     void VersionCheck(httplib::Response& res);
     void Submission(const std::string& inf, httplib::Response& res);
     void TablePage(httplib::Response& res);
+    void ForgetExpiredTokens(int64_t now);
+    std::string Address(const httplib::Request& req) const;
+    void LogLine(const std::string& line);
 
     ScoreServerOptions options_;
     std::ostream& log_;
     std::mutex logMutex_;
-    ScoreDb db_;
+    std::unique_ptr<ScoreStore> store_;
+    std::unique_ptr<TokenSigner> signer_;
+    RateLimiter versionLimit_, submissionLimit_, pageLimit_;
+    std::atomic<int64_t> lastForget_{0};
     std::unique_ptr<httplib::Server> http_;
 };
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "score_db.h"
+#include "score_store.h"
 
 namespace vv {
 

@@ -6,17 +6,23 @@
 //   sessiontool [OPTIONS] join SESSION PLAYER [ADDRESS]
 //
 // OPTIONS: --port N (session port), --discovery-port N, --broadcast ADDRESS
-// (ask this address instead of every interface's broadcast; repeatable).
+// (ask this address instead of every interface's broadcast; repeatable),
+// --hex (lines and messages are bytes written as hexadecimal pairs).
 // While in a session every line of standard input goes to all players, and
-// every event is one line on standard output.
+// every event is one line on standard output. A line "/sleep N" is not sent:
+// the tool stops taking events for N seconds, as a game behind a modal box
+// would, then prints "SLEPT N".
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/dxplay.h"
@@ -25,10 +31,50 @@ namespace {
 
 using vv::TDXPlay;
 
+constexpr const char* kUsage =
+    "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS] [--hex]\n"
+    "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n"
+    "In a session each line of input goes to every other player and each event is a line\n"
+    "of output (OPEN, ADD ID NAME, DEL ID NAME, MSG NAME: TEXT, HOST, LOST, CLOSE).\n"
+    "  --hex      a line is a message written as hexadecimal byte pairs (\"25 01 00 00\"),\n"
+    "             at least 4 bytes; messages are shown the same way\n"
+    "  /sleep N   (a line) take no events for N seconds, then print SLEPT N\n";
+
 int Usage() {
-    std::cerr << "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS]\n"
-                 "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n";
+    std::cerr << kUsage;
     return 2;
+}
+
+// "25 01 00 00" or "25010000" to bytes; nothing for anything else.
+std::optional<std::vector<uint8_t>> ParseHex(const std::string& line) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<uint8_t> bytes;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= line.size() || digit(line[i]) < 0 || digit(line[i + 1]) < 0) return std::nullopt;
+        bytes.push_back(uint8_t(digit(line[i]) * 16 + digit(line[i + 1])));
+        i += 2;
+    }
+    return bytes;
+}
+
+std::string Hex(const uint8_t* data, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i) out += ' ';
+        out += kDigits[data[i] >> 4];
+        out += kDigits[data[i] & 15];
+    }
+    return out;
 }
 
 std::string Printable(const uint8_t* data, std::size_t size) {
@@ -61,7 +107,7 @@ void SetAddress(TDXPlay& play, const std::string& address) {
 }
 
 int List(TDXPlay& play, const std::string& address) {
-    play.UseProvider(vv::kTcpIpProviderName);
+    play.UseProvider(vv::kTcpIpProvider);
     SetAddress(play, address);
     play.ListSessions();
     for (const vv::TDXPlaySession& s : play.SessionNames()) {
@@ -71,8 +117,36 @@ int List(TDXPlay& play, const std::string& address) {
     return 0;
 }
 
+// What a line of input asks for: a pause, a message, or nothing (after an error).
+void Take(TDXPlay& play, std::string line, bool hex) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("/sleep ", 0) == 0) {
+        const std::string seconds = line.substr(7);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(seconds.c_str())));
+        Line("SLEPT " + seconds);
+        return;
+    }
+    std::vector<uint8_t> bytes(line.begin(), line.end());
+    if (hex) {
+        const auto parsed = ParseHex(line);
+        if (!parsed || parsed->size() < 4) {
+            std::cerr << "sessiontool: not sent, want at least 4 bytes as hexadecimal pairs: " << line
+                      << "\n";
+            return;
+        }
+        bytes = *parsed;
+    } else if (bytes.size() < 4) {
+        bytes.resize(4, ' ');
+    }
+    try {
+        play.SendData(0, bytes.data(), bytes.size());
+    } catch (const vv::EDXPlayError& e) {
+        std::cerr << "sessiontool: not sent: " << e.what() << "\n";
+    }
+}
+
 // Sends every line of standard input until it ends or the session does.
-int Converse(TDXPlay& play) {
+int Converse(TDXPlay& play, bool hex) {
     bool wasHost = false;
     auto reportHost = [&] {
         if (play.IsHost() && !wasHost) Line("HOST");
@@ -94,27 +168,34 @@ int Converse(TDXPlay& play) {
         } else if (!inputOpen) {
             break;
         }
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
+        for (std::size_t end; play.IsOpen() && (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() < 4) line.resize(4, ' ');
-            play.SendData(0, line.data(), line.size());
+            Take(play, line, hex);
+            play.Poll();
+            reportHost();
         }
         play.Poll();
         reportHost();
     }
-    if (!inputOpen && !pending.empty() && play.IsOpen()) {
-        if (pending.size() < 4) pending.resize(4, ' ');
-        play.SendData(0, pending.data(), pending.size());
-    }
+    if (!inputOpen && !pending.empty() && play.IsOpen()) Take(play, pending, hex);
     play.CloseSession();
     return 0;
 }
 
 int Run(std::vector<std::string> args) {
     TDXPlay play;
+    bool hex = false;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args[0] == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (args[0] == "--hex") {
+            hex = true;
+            args.erase(args.begin());
+            continue;
+        }
         if (args.size() < 2) return Usage();
         const std::string option = args[0], value = args[1];
         args.erase(args.begin(), args.begin() + 2);
@@ -139,18 +220,18 @@ int Run(std::vector<std::string> args) {
     play.OnDeletePlayer = [](auto&, const vv::TDXPlayPlayer& p) {
         Line("DEL " + std::to_string(p.Id) + " " + Printable(p.Name));
     };
-    play.OnMessage = [](auto&, const vv::TDXPlayPlayer& from, const uint8_t* data, std::size_t size) {
-        Line("MSG " + Printable(from.Name) + ": " + Printable(data, size));
+    play.OnMessage = [hex](auto&, const vv::TDXPlayPlayer& from, const uint8_t* data, std::size_t size) {
+        Line("MSG " + Printable(from.Name) + ": " + (hex ? Hex(data, size) : Printable(data, size)));
     };
 
     if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "");
     if (command == "host" && args.size() == 3) {
-        play.UseProvider(vv::kTcpIpProviderName);
+        play.UseProvider(vv::kTcpIpProvider);
         play.OpenSession(true, args[1], args[2]);
-        return Converse(play);
+        return Converse(play, hex);
     }
     if (command == "join" && (args.size() == 3 || args.size() == 4)) {
-        play.UseProvider(vv::kTcpIpProviderName);
+        play.UseProvider(vv::kTcpIpProvider);
         SetAddress(play, args.size() == 4 ? args[3] : "");
         // A host that has just started, or just taken over, may miss the
         // first listing; ask a few times before giving up.
@@ -166,7 +247,7 @@ int Run(std::vector<std::string> args) {
             }
             if (attempt == 5) throw vv::EDXPlayError("Session '" + args[1] + "' not found");
         }
-        return Converse(play);
+        return Converse(play, hex);
     }
     return Usage();
 }

@@ -1,0 +1,90 @@
+#pragma once
+// The network side of one open session, on a thread of its own: ENet's service
+// calls, the links' beats and loss detection, admitting joiners while this
+// player hosts, and answering listings. A game thread that stalls (a modal
+// box, a window drag, a slow disk) therefore never costs the player its links.
+//
+// Everything the game must hear of (players added and deleted, messages, the
+// host role, a lost line) waits in one queue, in the order it happened, until
+// the game's thread takes it. Nothing on the service thread ever waits for the
+// game, so the game may stop a session from inside any of its own handlers.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/net_discovery.h"
+#include "net/net_guid.h"
+
+namespace vv {
+
+struct ServiceEvent {
+    enum class Kind {
+        Add,     // a player the host let in
+        Delete,  // a player that left or whose link died
+        Message, // game bytes from a player
+        Host,    // this player became host, or stopped being host
+        Lost,    // our own line is down: the session is gone for us
+    };
+    Kind kind = Kind::Message;
+    uint32_t id = 0;            // the player added, deleted or speaking
+    std::string name;           // Add
+    bool isHost = false;        // Host
+    std::vector<uint8_t> bytes; // Message
+};
+
+struct ServiceSettings {
+    NetGuid app;
+    uint16_t port = kDefaultSessionPort; // preferred; any free port if it is taken
+    uint16_t discoveryPort = kDefaultDiscoveryPort;
+    int limit = int(kMaxSessionPlayers); // players a host admits, itself included
+    std::string sessionName;
+    uint32_t localId = 0;
+    std::string localName;
+};
+
+struct RosterEntry {
+    uint32_t id = 0;
+    std::string name;
+};
+
+class SessionService {
+  public:
+    // Hosts a new session; null when no socket can be had.
+    static std::unique_ptr<SessionService> Host(const ServiceSettings& settings, const NetGuid& instance);
+    // Asks the host at `hostIpv4:hostPort` to let us into `instance` and waits,
+    // a few seconds at most, for its answer and then for the links to the
+    // others. Null when refused or unanswered. `others` receives the players
+    // already in the session, in join order; later changes come as events.
+    static std::unique_ptr<SessionService> Join(const ServiceSettings& settings, const NetGuid& instance,
+                                                uint32_t hostIpv4, uint16_t hostPort,
+                                                std::vector<RosterEntry>& others);
+    // Stops the thread (if `Stop` has not already) and waits for it.
+    ~SessionService();
+    SessionService(const SessionService&) = delete;
+    SessionService& operator=(const SessionService&) = delete;
+
+    // Guaranteed and in order; target 0 is every other player. A player whose
+    // link is still being made gets it once the link is up.
+    void Send(uint32_t target, std::span<const uint8_t> payload);
+    // Moves every waiting event to the end of `out`.
+    void TakeEvents(std::deque<ServiceEvent>& out);
+    // Asks the thread to say goodbye to everyone and end. Returns at once.
+    void Stop();
+    // The thread has ended: destroying the service no longer waits.
+    bool Ended() const;
+    uint16_t ListenPort() const;
+    // The network goes silent both ways, as when a cable is pulled.
+    void DropLine();
+
+  private:
+    struct State;
+    static std::unique_ptr<State> NewState(const ServiceSettings& settings, const NetGuid& instance);
+    explicit SessionService(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+} // namespace vv

@@ -21,6 +21,9 @@
 #define VV_FUZZ_ENTRY FuzzDraw
 #include "../fuzz/draw.cpp"
 #undef VV_FUZZ_ENTRY
+#define VV_FUZZ_ENTRY FuzzGameMessages
+#include "../fuzz/game_messages.cpp"
+#undef VV_FUZZ_ENTRY
 
 #include "sprites/byte_io.h"
 #include "sprites/package.h"
@@ -150,6 +153,16 @@ TEST(FuzzSeeds, Jpeg) {
 
 TEST(FuzzSeeds, Wave) {
     Feed(FuzzWave, Riff());
+}
+
+TEST(FuzzSeeds, GameMessages) {
+    const auto game = EncodeGameMessage({msg::FishSpawned, 3, 250, -4});
+    std::vector<uint8_t> longest(game.begin(), game.end());
+    longest.resize(kLongestMessage + 1, 0xAB);
+    Feed(FuzzGameMessages, longest);
+    Feed(FuzzGameMessages, {game.begin(), game.end()});
+    const auto position = EncodePositionMessage({799, 580});
+    Feed(FuzzGameMessages, {position.begin(), position.end()});
 }
 
 } // namespace

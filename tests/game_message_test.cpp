@@ -52,13 +52,37 @@ TEST(PositionRecord, LittleEndianXThenY) {
 }
 
 TEST(MessageRecords, LayoutsAreToldApartByLengthAlone) {
-    const std::vector<uint8_t> lengths[] = {{}, {1, 2, 3}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
-    for (const auto& bytes : lengths) {
-        EXPECT_FALSE(DecodeGameMessage(bytes)) << bytes.size();
-        EXPECT_FALSE(DecodePositionMessage(bytes)) << bytes.size();
+    // Peers of other builds may send a little more or less than our records.
+    const uint8_t bytes[19] = {41, 2, 0x34, 0x12, 0x78, 0x56, 0x34, 0x82, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    const struct {
+        std::size_t size;
+        bool position, game;
+        int32_t value32;
+    } cases[] = {
+        {0, false, false, 0},
+        {3, false, false, 0},
+        {4, true, false, 0},
+        {6, true, false, 0},
+        {7, false, true, 0x00345678},
+        {8, false, true, int32_t(0x82345678)},
+        {18, false, true, int32_t(0x82345678)},
+        {19, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::span<const uint8_t> b(bytes, c.size);
+        const auto p = DecodePositionMessage(b);
+        const auto g = DecodeGameMessage(b);
+        EXPECT_EQ(bool(p), c.position) << c.size;
+        EXPECT_EQ(bool(g), c.game) << c.size;
+        if (p) {
+            EXPECT_EQ(p->X, 0x0229) << c.size;
+        }
+        if (g) {
+            EXPECT_EQ(g->Kind, 41) << c.size;
+            EXPECT_EQ(g->Value16, 0x1234) << c.size;
+            EXPECT_EQ(g->Value32, c.value32) << c.size;
+        }
     }
-    EXPECT_FALSE(DecodeGameMessage(std::vector<uint8_t>(4)));
-    EXPECT_FALSE(DecodePositionMessage(std::vector<uint8_t>(8)));
 }
 
 TEST(MessageKinds, EveryKindHasItsNameAndRange) {

@@ -97,8 +97,7 @@ TEST(Activation, MainMenuItemsByEnterAndEscapeBack) {
         int selected; // on the new screen
     } cases[] = {
         {2, scene::Options, 5}, {3, scene::HiScores, 3}, {4, scene::Help, 3},
-        {6, scene::Exit, 1},    {7, scene::Menu, 7}, // the lobby is not here yet
-        {5, scene::Menu, 5},                         // no "moregames.url": nothing
+        {6, scene::Exit, 1},    {7, scene::MP, 2},       {5, scene::Menu, 5}, // no "moregames.url": nothing
     };
     for (const Case& c : cases) {
         Harness h;
@@ -106,7 +105,8 @@ TEST(Activation, MainMenuItemsByEnterAndEscapeBack) {
         h.key_up(vk::Return);
         EXPECT_EQ(h->Scene, c.scene) << c.item;
         EXPECT_EQ(h->menu.SelectedItem, c.selected) << c.item;
-        if (c.scene == scene::Options || c.scene == scene::HiScores || c.scene == scene::Help) {
+        if (c.scene == scene::Options || c.scene == scene::HiScores || c.scene == scene::Help ||
+            c.scene == scene::MP) {
             // Back on the menu with the item that opened the screen.
             h.key_up(vk::Escape);
             EXPECT_EQ(h->Scene, scene::Menu);

@@ -130,5 +130,38 @@ TEST(SeaRender, EnemiesAreStretchedToTheirDivisorAndOpenTheirMouthWhileEating) {
     EXPECT_EQ(g.h.pixel(101, 201), FishColour(2, true, 4));
 }
 
+// With the game's own pictures, the lives keep to one row of the band and the
+// prey, growth icon and growth digit to another: nothing covers anything.
+TEST(Hud, LivesAndCountersKeepToTheirOwnRowsOfTheBand) {
+    SeaGame g(1, true);
+    if (!g.usesBuiltArt) GTEST_SKIP() << "the game's pictures are not built";
+    TPlayer& p = g.StartSingle();
+    const auto band = [&](int lives, int prey, int growth) {
+        p.Lives = uint8_t(lives);
+        p.EatCount = uint8_t(prey);
+        p.GrowCount = uint8_t(growth);
+        g.Frame();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 63; ++y)
+            for (int x = 0; x < 800; ++x)
+                pixels.push_back(g.h.pixel(x, y));
+        return pixels;
+    };
+    const auto bare = band(0, 0, 0);
+    const auto lives = band(10, 0, 0);
+    const auto counters = band(0, 5, 1);
+    int livesDrawn = 0, countersDrawn = 0, both = 0;
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        livesDrawn += lives[i] != bare[i];
+        countersDrawn += counters[i] != bare[i];
+        both += lives[i] != bare[i] && counters[i] != bare[i];
+    }
+    EXPECT_GT(livesDrawn, 0);
+    EXPECT_GT(countersDrawn, 0);
+    EXPECT_EQ(both, 0);
+    band(10, 5, 1);
+    g.h.save_png(::testing::TempDir() + "hud_band.png");
+}
+
 } // namespace
 } // namespace vv::test

@@ -35,7 +35,7 @@ TEST(SessionPlayers, FishByIndexAndNoneOutsideTheTable) {
     ApplyPosition(t.g.f, 4, 10, 10);
     ApplyFishGrew(t.g.f, 5, 3);
     ApplyParalysisSelf(t.g.f, 200);
-    ApplyFishEaten(t.g.f, 9);
+    ApplyFishEaten(t.g.f, 9, 0);
     EXPECT_TRUE(t.me->BeingEaten);
 }
 
@@ -111,7 +111,7 @@ TEST(Eaten, TheOwnFishFollowsTheSendersMouthAndRespawns) {
     other.X = 200;
     other.Y = 200;
     me.Paralysed = true;
-    ApplyFishEaten(t.g.f, 1);
+    ApplyFishEaten(t.g.f, 1, 0);
     EXPECT_TRUE(other.Eating);
     EXPECT_TRUE(me.BeingEaten);
     EXPECT_TRUE(me.Protected);
@@ -128,7 +128,7 @@ TEST(Eaten, TheOwnFishFollowsTheSendersMouthAndRespawns) {
     EXPECT_TRUE(me.Shown);
     EXPECT_FALSE(other.Eating);
     // The eater left the session meanwhile: nothing to follow, nothing read.
-    ApplyFishEaten(t.g.f, 1);
+    ApplyFishEaten(t.g.f, 1, 0);
     other.Kill();
     t.g.Step();
     const int x = me.X;

@@ -63,17 +63,18 @@ std::array<uint8_t, kPositionMessageSize> EncodePositionMessage(const PositionMe
 }
 
 std::optional<GameMessage> DecodeGameMessage(std::span<const uint8_t> b) {
-    if (b.size() != kGameMessageSize) return std::nullopt;
+    if (b.size() < kShortestGameMessage || b.size() > kLongestMessage) return std::nullopt;
     GameMessage m;
     m.Kind = b[0];
     m.Argument = b[1];
     m.Value16 = int16_t(uint16_t(b[2] | b[3] << 8));
-    m.Value32 = int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24);
+    const uint32_t top = b.size() >= kGameMessageSize ? uint32_t(b[7]) << 24 : 0;
+    m.Value32 = int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | top);
     return m;
 }
 
 std::optional<PositionMessage> DecodePositionMessage(std::span<const uint8_t> b) {
-    if (b.size() != kPositionMessageSize) return std::nullopt;
+    if (b.size() < kPositionMessageSize || b.size() >= kShortestGameMessage) return std::nullopt;
     return PositionMessage{uint16_t(b[0] | b[1] << 8), uint16_t(b[2] | b[3] << 8)};
 }
 

@@ -36,6 +36,10 @@ static_assert(offsetof(PositionMessage, Y) == 2);
 
 inline constexpr std::size_t kGameMessageSize = 8;
 inline constexpr std::size_t kPositionMessageSize = 4;
+// Peers tell the layouts apart by length alone: anything longer than this is
+// dropped, anything shorter than kShortestGameMessage is a position.
+inline constexpr std::size_t kLongestMessage = 18;
+inline constexpr std::size_t kShortestGameMessage = 7;
 
 // Message kinds: 1-19 asks, 20-29 replies, 30-59 events.
 namespace msg {
@@ -74,7 +78,10 @@ inline constexpr bool IsAsk(uint8_t kind) {
 
 std::array<uint8_t, kGameMessageSize> EncodeGameMessage(const GameMessage& m);
 std::array<uint8_t, kPositionMessageSize> EncodePositionMessage(const PositionMessage& m);
-// Empty when the bytes are not exactly one record of that layout.
+// Received bytes as a peer reads them, by length: 7 to 18 bytes are a game
+// message (a 7-byte one lacks the top byte of its 32-bit value, read as 0;
+// bytes past the eighth are ignored), 4 to 6 bytes a position. Empty for any
+// other length.
 std::optional<GameMessage> DecodeGameMessage(std::span<const uint8_t> bytes);
 std::optional<PositionMessage> DecodePositionMessage(std::span<const uint8_t> bytes);
 

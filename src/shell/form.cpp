@@ -21,6 +21,7 @@ TForm1::TForm1(Platform p, FormConfig config)
       DXPlay1(std::make_unique<TDXPlay>()), DXTimer1(*platform.clock, 16), Timer1(*platform.clock, 5000),
       Timer2(*platform.clock, 2000), Timer3(*platform.clock, 2500), config_(std::move(config)) {
     net.link = DXPlay1.get();
+    HookTransport();
     DXTimer1.onTimer = [this](int lag) { Guarded([&] { DXTimer1Timer(lag); }); };
     Timer1.onTimer = [this] { Guarded([&] { Timer1Timer(); }); };
     Timer2.onTimer = [this] { Guarded([&] { Timer2Timer(); }); };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,11 @@
 #include "ui/hit_boxes.h"
 #include "ui/input_state.h"
 #include "ui/lobby_state.h"
+#include "ui/lobby_text.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/pad_keys.h"
+#include "ui/results_table.h"
 #include "ui/scene_text.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
@@ -42,6 +45,9 @@ struct FormConfig {
     // Asked once per loop pass: true when the system wants the program gone
     // (a logout or shutdown). The game then saves and closes without asking.
     std::function<bool()> quitRequested;
+    // Called on every pass of a wait for another player's answer (a join
+    // waiting for the earliest player). Tests move their clock here.
+    std::function<void()> networkWait;
 };
 
 class TForm1 : public SeaContext {
@@ -132,9 +138,67 @@ class TForm1 : public SeaContext {
     // Sends the finished game's result; true when the server took it.
     bool SubmitScore();
 
+    // ---- the multiplayer lobby (form_lobby.cpp)
+    // The game list "MP", from the main menu or the room: lists the sessions
+    // on the local network.
+    void OpenLobby();
+    // Activation of an item of "MP" and of "MP2".
+    void LobbyClick(int item);
+    void RoomClick(int item);
+    void LobbyCreate();
+    void LobbyJoin();
+    void EnterRoom();
+    void ToggleReady();
+    // The room's round-count item: start editing (host only) or take the count.
+    void RoomRoundCount();
+    // Lists again where the last listing asked.
+    void RelistSessions();
+    // Enter in "EnterIP": lists the sessions at the typed address.
+    void ListAtAddress();
+    // "Пожалуйста ждите ..." on the back surface, shown at once.
+    void ShowWaitNotice();
+    // Key steps of the lobby scenes (form_keys.cpp calls them); true when the
+    // key was taken.
+    void LobbyNavigated();
+    bool LobbyEscape();
+    bool LobbyEnter(int item);
+    void LobbyTyped(int key);
+    // What the lobby scenes' texts show this frame.
+    LobbyTextView LobbyView() const;
+    // Sessions in the transport's current listing.
+    int LobbySessionCount() const;
+
     // ---- a game's start and end (game_session.cpp)
     void StartGame();
     void EndGame();
+
+    // ---- a multiplayer game (game_multiplayer.cpp)
+    // The host's start from the room, which its Start item calls (through
+    // StartGame): nothing happens while a player is not ready.
+    void StartMultiplayerGame();
+    // A client's entry into the game its host started, on `StartReply`.
+    void JoinRunningGame(uint8_t backgroundVariant);
+    // Back to the main menu from wherever the session was, without a word to
+    // the others: the session is gone.
+    void LeaveLostSession();
+    // True in a game's own scenes.
+    bool InRunningGame() const;
+
+    // ---- the session's events and the game's messages (form_net.cpp)
+    // Sets the handlers below on `DXPlay1`.
+    void HookTransport();
+    void DXPlay1AddPlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& player);
+    void DXPlay1Message(TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t* data,
+                        std::size_t size);
+    void DXPlay1Close(TCustomDXPlay& play);
+    void DXPlay1SessionLost(TCustomDXPlay& play);
+    // One message from the player at `sender` in the transport's list.
+    void ReceiveMessage(int sender, std::span<const uint8_t> bytes);
+    // Every listed player gets a fish at its index (a joiner makes those of the
+    // players already there this way); fish of players gone are dropped, and
+    // `LocalIndex` follows the local player.
+    void SyncPlayerFish();
 
     // ---- the player fish as the pointer and the pause reach it
     // (fish_input_hooks.cpp)
@@ -207,6 +271,8 @@ class TForm1 : public SeaContext {
     TextEntryState text;
     HoverState hover;
     LobbyState lobby;
+    // The multiplayer results as last built; rebuilt when `TableDirty`.
+    ResultsRows results;
     PadKeys padKeys;
     // The held score of the game that ended last: the name entry, the table
     // and the submission read it after the player fish is gone.
@@ -232,10 +298,24 @@ class TForm1 : public SeaContext {
     void CloseTransport();
     MenuCanvas MenuScreenCanvas() { return {&DXSpriteEngine1.Engine(), DXImageList1.Items}; }
 
+    // The lobby's network steps (form_lobby.cpp).
+    void UseTcpIpProvider();
+    // Lists the sessions at `hostName` (" ": the local network) and fills the game list.
+    void SearchSessions(std::string_view hostName);
+    void FillGameTable();
+    void DropSessionFish();
+    bool AllPlayersReady() const;
+    // Waits for `playerId`'s answer to our lobby question; true when it came.
+    bool WaitForLobbyReply(uint32_t playerId);
+    void PumpWhileWaiting();
+    bool closeRequested_ = false;
+
     // What a game reads of the sea world (game_world_hooks.cpp).
     // The local fish's held score while it lives.
     std::optional<uint32_t> LocalFishHeldScore();
     HudView GameHud();
+    MultiplayerHud GameMultiplayerHud();
+    int SessionPlayerCount() const;
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);

@@ -58,6 +58,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         if (screen == Screen::Menu || screen == Screen::Options ||
             ((screen == Screen::HiScores || screen == Screen::Help) && step.beep))
             ShowSelectedHighlight();
+        if (screen == Screen::Lobby || screen == Screen::Room) LobbyNavigated();
     }
 
     // The key sum wraps at 32 bits.
@@ -70,7 +71,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
     }
 
     // Escape backs out of where the player is.
-    if (key == vk::Escape) {
+    if (key == vk::Escape && !LobbyEscape()) {
         if (Scene == scene::Exit) {
             RemoveQuestionDialog();
             menu.SelectedItem = 7;
@@ -142,6 +143,8 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
         if (text.EditPlayerName) Settings.NetPlayerName.PopBack();
         if (text.EditRounds) text.RoundsText.PopBack();
     }
+    // The server address.
+    LobbyTyped(key);
 
     // Enter or Space answers and activates.
     if ((key == vk::Return || key == vk::Space) && !alt) {
@@ -152,6 +155,8 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
                 world.ExitConfirmed = true;
                 EndGame();
             }
+        } else if (LobbyEnter(item)) {
+            // the lobby's own items and fields
         } else if (Scene == scene::Options) {
             if (item == 1) {
                 Settings.Windowed = Settings.Windowed ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "store/score_submitter.h"
+#include "ui/lobby_input.h"
 
 namespace vv {
 
@@ -20,6 +21,8 @@ Screen TForm1::CurrentScreen() const {
     if (Scene == scene::Help) return Screen::Help;
     if (Scene == scene::Exit || Scene == scene::ExitGame || Scene == scene::Send || Scene == scene::Clear)
         return Screen::Question;
+    if (Scene == scene::MP) return Screen::Lobby;
+    if (Scene == scene::MP2) return Screen::Room;
     return Screen::Other;
 }
 
@@ -54,7 +57,14 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     // full-screen shift: every box lies over its picture in both modes.
 
     const Screen screen = CurrentScreen();
-    const HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, hover);
+    HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, hover);
+    if (screen == Screen::Lobby || screen == Screen::Room) {
+        const LobbyHit lobbyHit =
+            HitTestLobby(screen, x, y, MenuButtonSizes(), menu.SelectedItem, LobbySessionCount(), hover);
+        hit.selected = lobbyHit.selected;
+        hit.highlights = true;
+        if (lobbyHit.hint) lobby.Hint = lobbyHit.hint;
+    }
     menu.SelectedItem = hit.selected;
     if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();
     if (screen == Screen::Options) hover.OptionsBack = menu.SelectedItem == 5;
@@ -98,7 +108,8 @@ void TForm1::DXDraw1Click() {
         return;
     }
     if (Scene != scene::Exit && Scene != scene::ExitGame && Scene != scene::Menu && Scene != scene::Options &&
-        Scene != scene::Clear && Scene != scene::HiScores && Scene != scene::Help && Scene != scene::Send)
+        Scene != scene::Clear && Scene != scene::HiScores && Scene != scene::Help && Scene != scene::Send &&
+        Scene != scene::MP && Scene != scene::MP2)
         return;
 
     Beep();
@@ -136,10 +147,16 @@ void TForm1::DXDraw1Click() {
         case 6:
             AskQuestion(scene::Exit);
             break;
+        case 7:
+            OpenLobby();
+            break;
         default:
-            // Item 7, the multiplayer lobby, arrives with the network game.
             break;
         }
+    } else if (Scene == scene::MP) {
+        LobbyClick(item);
+    } else if (Scene == scene::MP2) {
+        RoomClick(item);
     } else if (Scene == scene::Options) {
         if (hover.HoverMusicOn) {
             OptionsMusicOn();

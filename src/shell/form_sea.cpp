@@ -39,9 +39,10 @@ void TForm1::StopAllSounds() {
         DXWaveList1.Items[i].Stop();
 }
 
-std::string TForm1::SessionPlayerName(int /*index*/) const {
-    // The session transport supplies its players' names once it joins the game.
-    return {};
+std::string TForm1::SessionPlayerName(int index) const {
+    const TDXPlayPlayers& players = DXPlay1->Players();
+    if (index < 0 || index >= players.Count()) return {};
+    return players[index].Name;
 }
 
 int TForm1::NameTextWidth(std::string_view cp1251) {

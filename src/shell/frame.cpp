@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <optional>
+
 #include "shell/form.h"
 #include "shell/scene.h"
 
@@ -44,7 +46,17 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     view.roundIntro = world.RoundIntro;
     view.singlePlayer = world.SinglePlayer;
     view.finalScore = FinalScore;
-    if (Scene == scene::Game) view.hud = GameHud();
+    MultiplayerHud multiplayer;
+    if (Scene == scene::Game) {
+        view.hud = GameHud();
+        if (!world.SinglePlayer) {
+            multiplayer = GameMultiplayerHud();
+            view.multiplayer = &multiplayer;
+        }
+    }
+    std::optional<LobbyTextView> lobbyView;
+    if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
+        view.lobby = &lobbyView.emplace(LobbyView());
     ::vv::DrawSceneTexts(canvas, view);
 }
 

@@ -19,8 +19,10 @@ void TForm1::StartGame() {
     world.LeaveAfterRound = false;
     world.BestScore = 0;
 
-    // The host's start from the lobby room comes with the multiplayer screens.
-    if (!world.SinglePlayer) return;
+    if (!world.SinglePlayer) {
+        StartMultiplayerGame();
+        return;
+    }
 
     KillHighlights(menu, 1, 7);
     ReplaceBackground(*this, "Game");
@@ -60,6 +62,7 @@ void TForm1::EndGame() {
     if (!world.SinglePlayer && isHost && !world.LeaveAfterRound) {
         // The host's leave ends the round for everybody; the round results follow.
         Scene = scene::Game;
+        EndRound(1);
         return;
     }
 
@@ -83,8 +86,9 @@ void TForm1::EndGame() {
     // The fish is about to go; its result stays with the game.
     if (const std::optional<uint32_t> score = LocalFishHeldScore()) FinalScore = *score;
 
-    // The others hear of the leave through the session's own records; with no
-    // session open nothing goes out.
+    // The host's leave ends the game for everyone; a client's fish just goes.
+    // With no session open nothing goes out.
+    if (!world.SinglePlayer) SendGameMessage(isHost ? msg::RoundOver : msg::FishGone, 0, 0, 0);
 
     if (world.SinglePlayer && EntersTable(Settings, FinalScore)) {
         if (TPlayer* fish = world.PlayerFishAt(0)) fish->Kill();
@@ -97,7 +101,7 @@ void TForm1::EndGame() {
     }
 
     // Multiplayer tears down every player's fish; single player has one.
-    TearDownSea(*this, 0);
+    TearDownSea(*this, world.SinglePlayer ? 0 : SeaState::kPlayerSlots - 1);
     StartMusic("Sound\\1.xm");
     CloseTransport();
     BuildMainMenu();

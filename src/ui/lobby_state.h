@@ -4,9 +4,11 @@
 // in the sea state and the text-entry state, which the receive handler also
 // writes; the names live in the settings record.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/short_string.h"
 #include "sprites/sprite.h"
@@ -17,10 +19,20 @@ namespace vv {
 struct LobbyState {
     static constexpr int kRows = 10;
     static constexpr uint8_t kNoRow = 255;
+    // How long a joiner waits for the earliest player's answer.
+    static constexpr uint64_t kJoinAnswerMs = 5000;
 
-    // Names shown in the game list, row 0 first (Windows-1251). A row whose
-    // text ends in "1" is a session found in play.
-    std::array<std::string, kRows> GameTable{};
+    using SessionKey = std::array<uint8_t, 16>;
+
+    // Names shown in the game list, row 0 first (Windows-1251), each at most
+    // the table's 15 characters.
+    std::array<ShortString<15>, kRows> GameTable{};
+    // Rows whose session was found playing when someone tried to join it.
+    // Kept beside the name, not in it: a session may well be called "Game1".
+    std::array<bool, kRows> RowInGame{};
+    // The sessions found playing, by instance, so the mark survives a new
+    // listing that puts the session on another row.
+    std::vector<SessionKey> InGameSessions;
     // The chosen row, 0..9; kNoRow when none.
     uint8_t SelectedRow = 0;
     // The row under the pointer.
@@ -29,6 +41,10 @@ struct LobbyState {
     uint8_t Hint = 0;
     // The room's frame sprite while "MP2" is on show.
     SpriteRef<TFonB> RoomPanel;
+
+    bool PlayingSession(const SessionKey& key) const {
+        return std::find(InGameSessions.begin(), InGameSessions.end(), key) != InGameSessions.end();
+    }
 };
 
 } // namespace vv

@@ -30,6 +30,10 @@ NavStep NavigateUp(Screen screen, int s) {
     case Screen::Question:
         if (s == 2) return {1, true};
         return {s, false};
+    case Screen::Lobby:
+        return {(s <= 1 || s > 7) ? 7 : s - 1, true};
+    case Screen::Room:
+        return {(s <= 1 || s > 4) ? 4 : s - 1, true};
     case Screen::Other:
         break;
     }
@@ -50,6 +54,10 @@ NavStep NavigateDown(Screen screen, int s) {
     case Screen::Question:
         if (s == 1) return {2, true};
         return {s, false};
+    case Screen::Lobby:
+        return {(s >= 7 || s < 1) ? 1 : s + 1, true};
+    case Screen::Room:
+        return {(s >= 4 || s < 1) ? 1 : s + 1, true};
     case Screen::Other:
         break;
     }

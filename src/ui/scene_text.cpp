@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp1251.h"
+#include "ui/lobby_text.h"
 
 namespace vv {
 
@@ -31,6 +32,7 @@ struct Texts {
     std::string exitGame = Utf8ToCp1251("Выйти из игры?");
     std::string pause = Utf8ToCp1251("Пауза");
     std::string level = Utf8ToCp1251("Уровень ");
+    std::string round = Utf8ToCp1251("Раунд ");
     std::string credit = Utf8ToCp1251("Водоворот: сделано нашей командой. Спасибо, что играете!");
 };
 
@@ -207,14 +209,58 @@ void DrawHiScoresTexts(Canvas& canvas, const Settings& settings) {
     canvas.TextOut(390, 431, score(10));
 }
 
+namespace {
+
+void DrawFishLabels(Canvas& canvas, const MultiplayerHud& mp) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kDisplayFont, 12, false);
+    canvas.SetFontColor(kRed);
+    for (const FishLabel& label : mp.labels)
+        canvas.TextOut(label.x, label.y, label.text);
+}
+
+// Drawn over the round results panel; the canvas is still in the caption's
+// font and colour.
+void DrawResults(Canvas& canvas, const MultiplayerHud& mp) {
+    canvas.SetFont(kDisplayFont, 22, false);
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(380, 400, "OK");
+    if (!mp.results) return;
+    canvas.SetFontColor(kWhite);
+    canvas.SetFont(kDisplayFont, 16, false);
+    int k = 0;
+    for (const ResultsRow& row : *mp.results) {
+        const int y = 150 + 30 * k;
+        canvas.TextOut(70, y, std::to_string(k + 1));
+        canvas.TextOut(120, y, Format("%.10s", row.name.c_str()));
+        canvas.TextOut(315, y, Format("%3d", int(row.roundsWon)));
+        canvas.TextOut(500, y, Format("%5d", int(row.frags)));
+        canvas.TextOut(600, y, Format("%8u", row.score));
+        ++k;
+    }
+}
+
+} // namespace
+
 void DrawGameTexts(Canvas& canvas, const SceneTextView& view) {
-    // The other players' names over their fish, the round and frag counters
-    // and the round results belong to the multiplayer screens.
+    const MultiplayerHud* mp = view.singlePlayer ? nullptr : view.multiplayer;
+    if (mp) DrawFishLabels(canvas, *mp);
+
     canvas.SetBrushClear(true);
     canvas.SetFont(kDisplayFont, 20, false);
     canvas.SetFontColor(kHighlight);
     canvas.TextOut(650, 18, Format("%8u", PlainScore(view.hud.heldScore)));
-    if (view.singlePlayer) canvas.TextOut(50, 18, Format("%3d", view.hud.level));
+    if (view.singlePlayer) {
+        canvas.TextOut(50, 18, Format("%3d", view.hud.level));
+    } else if (mp) {
+        // The plates cover the level caption of the band.
+        if (mp->drawPicture) {
+            mp->drawPicture(10, 0, "Rounds");
+            mp->drawPicture(158, 0, "Frags");
+        }
+        canvas.TextOut(50, 18, Format("%3d", mp->round));
+        canvas.TextOut(200, 18, Format("%3d", mp->frags));
+    }
 
     canvas.SetFont(kSansFont, 16, false); // colour unchanged
     if (view.hud.growCount > 0) canvas.TextOut(338, 29, Format("%1d", view.hud.growCount));
@@ -225,12 +271,17 @@ void DrawGameTexts(Canvas& canvas, const SceneTextView& view) {
     canvas.SetFontColor(kWhite);
     if (view.pauseFlag) {
         canvas.TextOut(320, 200, T().pause);
-    } else if (view.singlePlayer && !view.roundIntro) {
+    } else if (view.roundIntro) {
+        canvas.SetFont(kDisplayFont, 20, false);
+        canvas.TextOut(350, 200, T().round + std::to_string(mp ? mp->round : view.hud.level));
+    } else if (view.singlePlayer) {
         // A respawn pause shows no text: only the level intro does.
         if (!view.hud.fishProtected) {
             canvas.SetFont(kDisplayFont, 20, false);
             canvas.TextOut(350, 200, T().level + std::to_string(view.hud.level));
         }
+    } else if (mp) {
+        DrawResults(canvas, *mp);
     }
 }
 
@@ -255,6 +306,12 @@ void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
         DrawGameTexts(canvas, view);
     else if (s == "GameOver2")
         DrawGameOver(canvas);
+    else if (view.lobby && s == "MP")
+        DrawLobbyTexts(canvas, *view.lobby);
+    else if (view.lobby && s == "MP2")
+        DrawRoomTexts(canvas, *view.lobby);
+    else if (view.lobby && s == "EnterIP")
+        DrawEnterIpTexts(canvas, *view.lobby);
 
     if (s == "Exit?" || s == "ExitGame?") DrawExitQuestion(canvas, view);
 }

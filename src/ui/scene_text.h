@@ -11,8 +11,11 @@
 #include "store/settings.h"
 #include "ui/input_state.h"
 #include "ui/menu_state.h"
+#include "ui/results_table.h"
 
 namespace vv {
+
+struct LobbyTextView;
 
 // What the game screen's texts show of the local fish and the level.
 struct HudView {
@@ -35,6 +38,10 @@ struct SceneTextView {
     HudView hud;
     // The result of the game that just ended (held form): the name entry shows it.
     uint32_t finalScore = HeldScore(0);
+    // A multiplayer game's own texts; none in single player.
+    const MultiplayerHud* multiplayer = nullptr;
+    // The lobby scenes' own view, while one of them is on show.
+    const LobbyTextView* lobby = nullptr;
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

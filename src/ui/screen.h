@@ -11,6 +11,8 @@ enum class Screen {
     HiScores, // three items
     Help,     // three items
     Question, // the yes/no questions "Exit?", "ExitGame?", "Send", "Clear?"
+    Lobby,    // the game list "MP": seven items, two of them text fields
+    Room,     // the room "MP2": four items
 };
 
 } // namespace vv

@@ -259,7 +259,9 @@ void TPlayer::Collide(TSprite* other, bool& /*stop*/) {
     prey->Protected = true;
     prey->StateTicks = 0;
     prey->Paralysed = false;
-    sea.SendGameMessage(msg::FishEaten, 0, 0, 0);
+    // The victim is named so that, with three or more players, only its own
+    // machine takes its fish for the one swallowed.
+    sea.SendGameMessage(msg::FishEaten, 0, 0, int32_t(prey->PlayerId));
 }
 
 } // namespace vv

@@ -1,9 +1,12 @@
 #include "world/sea_messages.h"
 
+#include <array>
 #include <string>
 
+#include "world/enemies.h"
 #include "world/hud.h"
 #include "world/player.h"
+#include "world/rules.h"
 
 namespace vv {
 
@@ -65,17 +68,19 @@ void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor) {
     f->StarTag = std::string(size_t(7 - divisor), '*');
 }
 
-void ApplyFishEaten(SeaContext& sea, int index) {
+void ApplyFishEaten(SeaContext& sea, int index, int victim) {
     SeaState& s = sea.Sea();
     if (TPlayer* eater = s.PlayerFishAt(index)) eater->Eating = true;
-    TPlayer* own = s.LocalFish();
-    if (!own) return;
-    own->BeingEaten = true;
-    own->Protected = true;
-    own->SizeAtDeath = own->SizeDivisor;
-    own->EatenBy = index;
-    own->StateTicks = 0;
-    own->Paralysed = false;
+    // The victim may be a mirror fish: it shrinks into the eater's mouth here
+    // as it does on its own machine, and cannot be eaten again meanwhile.
+    TPlayer* prey = s.PlayerFishAt(victim);
+    if (!prey || victim == index) return;
+    prey->BeingEaten = true;
+    prey->Protected = true;
+    prey->SizeAtDeath = prey->SizeDivisor;
+    prey->EatenBy = index;
+    prey->StateTicks = 0;
+    prey->Paralysed = false;
 }
 
 void ApplyParalysisAll(SeaContext& sea) {
@@ -88,6 +93,59 @@ void ApplyParalysisSelf(SeaContext& sea, int index) {
     if (!f) return;
     if (!f->Protected) f->StateTicks = 0;
     f->Paralysed = true;
+}
+
+bool ApplyFishSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed) {
+    if (kind < 1 || kind > 8 || speed == 0) return false;
+    AddFish(sea, speed, y, kind);
+    return true;
+}
+
+bool ApplyHazardSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed) {
+    if (kind < 1 || kind > 6 || speed == 0) return false;
+    AddHazard(sea, speed, y, kind);
+    return true;
+}
+
+void AlignPlayerFish(SeaContext& sea, std::span<const uint32_t> ids) {
+    SeaState& s = sea.Sea();
+    constexpr int kGone = -1;
+    std::array<int, SeaState::kPlayerSlots> moved;
+    moved.fill(kGone);
+    std::array<SpriteRef<TPlayer>, SeaState::kPlayerSlots> next{};
+    for (int i = 0; i < SeaState::kPlayerSlots; ++i) {
+        TPlayer* fish = s.PlayerFishAt(i);
+        if (!fish) continue;
+        int j = 0;
+        while (j < int(ids.size()) && j < SeaState::kPlayerSlots && ids[size_t(j)] != fish->PlayerId)
+            ++j;
+        if (j < int(ids.size()) && j < SeaState::kPlayerSlots && !next[size_t(j)]) {
+            next[size_t(j)] = fish;
+            fish->PlayerIndex = uint8_t(j);
+            moved[size_t(i)] = j;
+        } else {
+            fish->Kill();
+        }
+    }
+    const auto follow = [&](auto index) {
+        return index >= 0 && index < SeaState::kPlayerSlots ? moved[size_t(index)] : kGone;
+    };
+    if (const int local = follow(s.LocalIndex); local != kGone) s.LocalIndex = uint8_t(local);
+    for (uint8_t* index : {&s.BestPlayer, &s.RoundWinner})
+        if (*index != 255) *index = follow(*index) == kGone ? 255 : uint8_t(follow(*index));
+    s.PlayerFish = next;
+
+    // Whatever is being swallowed follows its eater by player index.
+    TSprite& root = sea.SpriteRoot();
+    for (int k = 0; k < root.ChildCount(); ++k) {
+        TSprite* sprite = root.Child(k);
+        if (auto* p = dynamic_cast<TPlayer*>(sprite); p && p->BeingEaten)
+            p->EatenBy = follow(p->EatenBy);
+        else if (auto* f = dynamic_cast<TFish*>(sprite); f && f->BeingEaten)
+            f->EatenBy = follow(f->EatenBy);
+        else if (auto* o = dynamic_cast<TObj*>(sprite); o && o->Taken)
+            o->EatenBy = follow(o->EatenBy);
+    }
 }
 
 } // namespace vv

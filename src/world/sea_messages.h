@@ -4,6 +4,7 @@
 // calls these; each is safe with an index that has no fish.
 
 #include <cstdint>
+#include <span>
 
 #include "world/sea_context.h"
 
@@ -18,11 +19,23 @@ TPlayer* AddSessionPlayer(SeaContext& sea, int index, uint32_t playerId);
 void ApplyPosition(SeaContext& sea, int index, uint16_t x, uint16_t y);
 // `FishGrew` from player `index` with the sender's new divisor.
 void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor);
-// `FishEaten` from player `index`: the own fish is the one swallowed.
-void ApplyFishEaten(SeaContext& sea, int index);
+// `FishEaten` from player `index`: the fish of player `victim` is swallowed.
+void ApplyFishEaten(SeaContext& sea, int index, int victim);
 // `ParalysisAll`: the enemies hold still, as when this machine's player takes it.
 void ApplyParalysisAll(SeaContext& sea);
 // `ParalysisSelf` from player `index`.
 void ApplyParalysisSelf(SeaContext& sea, int index);
+
+// Spawn messages from the host: the same enemy fish or hazard, in the next
+// slot. Kinds nobody draws and a speed of 0 (which would make this machine
+// draw its own) are dropped; false then.
+bool ApplyFishSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed);
+bool ApplyHazardSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed);
+
+// Brings `PlayerFish` in line with the session's players, `ids` in the order
+// of the transport's list: each fish moves to its player's index, the fish of
+// a player no longer listed is killed, and every player index the sea holds
+// (the local one, eaters, the round's best and winner) follows its player.
+void AlignPlayerFish(SeaContext& sea, std::span<const uint32_t> ids);
 
 } // namespace vv

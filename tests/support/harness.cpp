@@ -1,5 +1,7 @@
 #include "support/harness.h"
 
+#include "net/net_discovery.h"
+
 #include "platform/sdl_display.h"
 
 #include <SDL.h>
@@ -19,6 +21,12 @@ Settings WindowedDefaults() {
     Settings s = DefaultSettings();
     s.Windowed = 1;
     return s;
+}
+
+uint16_t FreeUdpPort() {
+    UdpSocket s;
+    if (!s.Open(0, false)) return 0;
+    return s.LocalPort();
 }
 
 fs::path MakeTempFolder(const std::string& prefix) {
@@ -99,7 +107,13 @@ Harness::Harness(Options options) {
     FormConfig config;
     config.programFolder = folder_.string() + "/";
     config.seed = options.seed;
+    config.networkWait = options.networkWait;
     form_ = std::make_unique<TForm1>(std::move(platform), config);
+    // A test game never asks the real network: its listings go to the
+    // loopback network, on a discovery port of its own so it finds no game of
+    // another test. Games of one test that must meet share one (LobbyNet).
+    form_->DXPlay1->BroadcastAddresses = {"127.255.255.255"};
+    form_->DXPlay1->DiscoveryPort = FreeUdpPort();
     if (options.create) form_->FormCreate();
 }
 

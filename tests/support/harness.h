@@ -41,6 +41,8 @@ class Harness {
         // Every piece of the machine faked (support/fake_platform.h), so a
         // test can make the display fail or lose the front.
         bool fakePlatform = false;
+        // Run on every pass of the game's wait for another player's answer.
+        std::function<void()> networkWait;
         // The real platform reads SDL's game pads (a test plugs in virtual ones).
         bool pads = false;
     };
@@ -69,6 +71,9 @@ class Harness {
     void click(int x, int y);
     void close();
     void send(WindowEvent event);
+    // Queues a window event without handling it: the game finds it the next
+    // time it looks at its window (a test posts into a wait this way).
+    void post(WindowEvent event) { post_(event); }
 
     // Runs n frames, 16 ms of clock apart, with whatever interval timers fall due.
     void frames(int n);
@@ -94,6 +99,9 @@ class Harness {
 
 // Writes an SDL surface as a PNG file (libpng); throws on failure.
 void SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
+
+// A UDP port the system picked as free just now.
+uint16_t FreeUdpPort();
 
 // A fresh empty folder under the system temp directory, removed by its owner.
 std::filesystem::path MakeTempFolder(const std::string& prefix);

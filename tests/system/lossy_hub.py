@@ -7,7 +7,10 @@ after DELAY_MS, unless it is lost (LOSS_PERCENT, drawn per copy). UDP
 checksums are filled in again, because the players' veths leave them to
 offloading that a raw socket does not do.
 
-usage: lossy_hub.py DELAY_MS LOSS_PERCENT PORT...
+With --jitter, each copy waits up to JITTER_MS more, drawn per copy, so
+frames sent close together can overtake each other (reordering).
+
+usage: lossy_hub.py [--jitter JITTER_MS] DELAY_MS LOSS_PERCENT PORT...
 """
 import heapq
 import random
@@ -48,10 +51,15 @@ def fix_udp_checksum(frame: bytes) -> bytes:
 
 
 def main() -> None:
-    delay = float(sys.argv[1]) / 1000.0
-    loss = float(sys.argv[2]) / 100.0
+    args = sys.argv[1:]
+    jitter = 0.0
+    if args[:1] == ["--jitter"]:
+        jitter = float(args[1]) / 1000.0
+        args = args[2:]
+    delay = float(args[0]) / 1000.0
+    loss = float(args[1]) / 100.0
     ports = {}
-    for name in sys.argv[3:]:
+    for name in args[2:]:
         s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
         s.bind((name, 0))
         ports[s] = name
@@ -66,10 +74,11 @@ def main() -> None:
             if address[2] == PACKET_OUTGOING:
                 continue
             frame = fix_udp_checksum(frame)
-            due = time.monotonic() + delay
+            now = time.monotonic()
             for out in ports:
                 if out is not s and random.random() >= loss:
                     order += 1
+                    due = now + delay + random.uniform(0.0, jitter)
                     heapq.heappush(queue, (due, order, out, frame))
         now = time.monotonic()
         while queue and queue[0][0] <= now:

@@ -165,9 +165,16 @@ void AddHud(Catalogue& cat) {
         Skeleton(c.cr(), 230, 130, 3.2);
         cat.Add(Package::Game, "Skelet", Flatten(c, WaterMatte()));
     }
+    // The band holds two rows. The prey skeletons (from y 7) and the growth
+    // orb (from y 28) keep to the top row and end above y 44; the lives are
+    // drawn from y 20 but sit low, in the bottom row (y 44..58), and to the
+    // right of their places, so that the growth digit (from x 338, y 29,
+    // reaching about y 50) falls between the fourth life and the fifth.
     {
-        auto fish = DrawFishFrame(1, 0, 34, 22);
-        cat.Add(Package::Game, "Lifes", Flatten(*fish, kBandBottom, 64));
+        auto fish = DrawFishFrame(1, 0, 26, 14);
+        Canvas c(57, 39);
+        c.Paste(*fish, 31, 24);
+        cat.Add(Package::Game, "Lifes", Flatten(c, kBandBottom, 64));
     }
     {
         Canvas c(18, 12);
@@ -175,7 +182,7 @@ void AddHud(Catalogue& cat) {
         cat.Add(Package::Game, "Sklt1", Flatten(c, kBandTop, 64));
     }
     {
-        auto orb = DrawHazardFrame(1, 0, 30);
+        auto orb = DrawHazardFrame(1, 0, 15);
         cat.Add(Package::Game, "Sklt2", Flatten(*orb, kBandBottom, 64));
     }
     Plate(cat, "Rounds", 146, "РАУНД");

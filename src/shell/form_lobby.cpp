@@ -1,0 +1,399 @@
+// The multiplayer lobby: the game list where sessions are found, created and
+// joined, and the room where the players of one session get ready and the
+// host starts the game.
+
+#include "shell/form.h"
+#include "shell/scene.h"
+#include "ui/lobby_input.h"
+#include "ui/lobby_screens.h"
+#include "world/player.h"
+
+namespace vv {
+
+namespace {
+// How often a join looks for its answer; the window stays answered meanwhile.
+constexpr int kWaitStepMs = 10;
+// In-game marks kept for sessions tried lately; older ones are long gone.
+constexpr std::size_t kInGameMarks = 32;
+constexpr uint8_t kInGame = 2;
+
+LobbyState::SessionKey KeyOf(const TDXPlaySession& s) {
+    return s.Instance.bytes;
+}
+} // namespace
+
+void TForm1::ShowWaitNotice() {
+    Display& display = *platform.display;
+    if (!display.CanDraw()) return;
+    DrawWaitNotice(display.BackCanvas());
+    display.Flip();
+}
+
+void TForm1::UseTcpIpProvider() {
+    DXPlay1->UseProvider(kTcpIpProvider);
+}
+
+int TForm1::LobbySessionCount() const {
+    return DXPlay1->SessionsListed() ? int(DXPlay1->SessionNames().size()) : 0;
+}
+
+void TForm1::FillGameTable() {
+    // Every listing fills the table, so the names shown are always those of
+    // the sessions a join would open.
+    const std::vector<TDXPlaySession>& sessions = DXPlay1->SessionNames();
+    const std::size_t rows = std::min<std::size_t>(sessions.size(), LobbyState::kRows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        lobby.GameTable[i].Assign(sessions[i].Name);
+        lobby.RowInGame[i] = lobby.PlayingSession(KeyOf(sessions[i]));
+    }
+    lobby.SelectedRow = sessions.empty() ? LobbyState::kNoRow : 0;
+}
+
+void TForm1::SearchSessions(std::string_view hostName) {
+    DXPlay1->TCPIPSetting.HostName = std::string(hostName);
+    ShowWaitNotice();
+    // Choosing the provider closes any session still open.
+    UseTcpIpProvider();
+    DXPlay1->ListSessions();
+    FillGameTable();
+}
+
+void TForm1::OpenLobby() {
+    if (Scene == scene::MP2) {
+        RemoveRoomScreen(menu, lobby);
+        DropSessionFish();
+    } else {
+        KillHighlights(menu, 1, 7);
+        // The main menu comes back to the item that opened the lobby.
+        menu.MenuReturnItem = menu.SelectedItem;
+    }
+    CreateLobbyScreen(MenuScreenCanvas(), menu);
+    text.EditRounds = false;
+    menu.SelectedItem = 2;
+    lobby.SelectedRow = 0;
+    lobby.HoverRow = 0;
+    hover.HoveredSessionRow = 0;
+    lobby.Hint = 1;
+    world.SinglePlayer = false;
+    // The scene comes first: a listing that fails leaves a whole game list.
+    Scene = scene::MP;
+    ShowSelectedHighlight();
+    SearchSessions(" ");
+}
+
+void TForm1::RelistSessions() {
+    ShowWaitNotice();
+    // Leaving a session releases the connection; the address stays.
+    if (DXPlay1->ProviderName().empty()) UseTcpIpProvider();
+    DXPlay1->ListSessions();
+    FillGameTable();
+}
+
+void TForm1::ListAtAddress() {
+    RemoveQuestionDialog();
+    Scene = scene::MP;
+    menu.SelectedItem = 2;
+    ShowSelectedHighlight();
+    text.IpOctetDigits = 0;
+    text.IpDots = 0;
+    SearchSessions(text.IpText.View());
+}
+
+void TForm1::LobbyClick(int item) {
+    if (hover.HoverSessionRow) {
+        lobby.SelectedRow = uint8_t(hover.HoveredSessionRow);
+        return;
+    }
+    switch (item) {
+    case 1:
+        LobbyJoin();
+        break;
+    case 2:
+        LobbyCreate();
+        break;
+    case 3:
+        text.EditSessionName = true;
+        break;
+    case 4:
+        text.EditPlayerName = true;
+        break;
+    case 5:
+        RelistSessions();
+        break;
+    case 6:
+        AskQuestion(scene::EnterIP);
+        ShowSelectedHighlight();
+        break;
+    case 7:
+        BuildMainMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::RoomClick(int item) {
+    switch (item) {
+    case 1:
+        // Only the host starts, and only once everyone is ready.
+        if (SessionHost() && AllPlayersReady()) StartGame();
+        break;
+    case 2:
+        ToggleReady();
+        break;
+    case 3:
+        RoomRoundCount();
+        break;
+    case 4:
+        OpenLobby();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::LobbyCreate() {
+    if (Settings.NetPlayerName.Empty() || Settings.SessionName.Empty()) {
+        lobby.Hint = 10;
+        return;
+    }
+    text.RoundsText.Assign(Settings.Rounds.View());
+    int rounds = RoundsValue(text.RoundsText.View());
+    if (rounds < 2) {
+        rounds = kDefaultRounds;
+        Settings.Rounds.Assign(std::to_string(rounds));
+        text.RoundsText.Assign(Settings.Rounds.View());
+    }
+    world.RoundCount = uint8_t(rounds);
+
+    if (DXPlay1->ProviderName().empty()) UseTcpIpProvider();
+    DXPlay1->MaxPlayers = SeaState::kPlayerSlots;
+    DXPlay1->OpenSession(true, Settings.SessionName.Str(), Settings.NetPlayerName.Str());
+    SyncPlayerFish();
+    EnterRoom();
+}
+
+void TForm1::LobbyJoin() {
+    const int count = LobbySessionCount();
+    const uint8_t row = lobby.SelectedRow;
+    if (count == 0 || Settings.NetPlayerName.Empty() || row >= LobbyState::kRows || row >= count) {
+        lobby.Hint = 9;
+        return;
+    }
+    // The session is the row the player chose in the current listing, even
+    // when another session carries the same name.
+    const TDXPlaySession chosen = DXPlay1->SessionNames()[row];
+    ShowWaitNotice();
+    DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+    SyncPlayerFish();
+
+    // The earliest player says whether the session is still in its lobby.
+    const TDXPlayPlayers& players = DXPlay1->Players();
+    bool playing = false;
+    if (players.Count() > 1) {
+        const uint32_t earliest = players[1].Id;
+        // Everyone answers, so the room shows everyone's state; the wait is
+        // for the earliest player's answer, which ends the question.
+        SendGameMessage(msg::AskLobby, 1, 0, 0);
+        const bool answered = WaitForLobbyReply(earliest);
+        const TPlayer* first = world.PlayerFishAt(DXPlay1->Players().IndexOf(earliest));
+        playing = answered && first && first->LobbyState == kInGame;
+    }
+
+    if (playing) {
+        if (lobby.InGameSessions.size() >= kInGameMarks)
+            lobby.InGameSessions.erase(lobby.InGameSessions.begin());
+        lobby.InGameSessions.push_back(KeyOf(chosen));
+        lobby.RowInGame[row] = true;
+        DropSessionFish();
+        SearchSessions(" ");
+    } else if (!DXPlay1->IsOpen()) {
+        // The session went away while we waited for it.
+        DropSessionFish();
+        SearchSessions(" ");
+    } else {
+        EnterRoom();
+    }
+
+    if (closeRequested_) {
+        closeRequested_ = false;
+        Close();
+    }
+}
+
+bool TForm1::WaitForLobbyReply(uint32_t playerId) {
+    const uint64_t until = platform.clock->NowMs() + LobbyState::kJoinAnswerMs;
+    for (;;) {
+        // The receive handler takes the answer and clears the question.
+        if (net.PendingAsk != msg::AskLobby) return true;
+        if (closed_ || !DXPlay1->IsOpen() || DXPlay1->Players().IndexOf(playerId) < 0) return false;
+        if (platform.clock->NowMs() >= until) return false;
+        platform.display->WaitEvent(kWaitStepMs);
+        PumpWhileWaiting();
+    }
+}
+
+void TForm1::PumpWhileWaiting() {
+    using K = WindowEvent::Kind;
+    WindowEvent e;
+    while (platform.display->PollEvent(e)) {
+        if (e.kind == K::CloseQuery) {
+            // Asked again once the join is through, on the screen it leads to.
+            closeRequested_ = true;
+        } else if (e.kind == K::Activate) {
+            active_ = true;
+        } else if (e.kind == K::Deactivate) {
+            active_ = false;
+            platform.input->ReleaseAllKeys();
+        }
+        // Keys and clicks are dropped: they were meant for a screen that is
+        // about to change, and the notice asked the player to wait.
+    }
+    Guarded([&] { DXPlay1->Poll(); });
+    if (config_.networkWait) config_.networkWait();
+}
+
+void TForm1::DropSessionFish() {
+    for (auto& fish : world.PlayerFish)
+        KillRef(fish);
+}
+
+bool TForm1::AllPlayersReady() const {
+    const int count = std::min(DXPlay1->Players().Count(), int(SeaState::kPlayerSlots));
+    for (int i = 0; i < count; ++i) {
+        const TPlayer* fish = world.PlayerFishAt(i);
+        if (!fish || fish->LobbyState == 0) return false;
+    }
+    return count > 0;
+}
+
+void TForm1::EnterRoom() {
+    KillRef(menu.LobbyPanel);
+    KillHighlights(menu, 1, 7);
+    CreateRoomScreen(MenuScreenCanvas(), menu, lobby);
+    menu.SelectedItem = 2;
+    lobby.Hint = 1;
+    Scene = scene::MP2;
+    ShowSelectedHighlight();
+    // Everyone answers with their colour, so everyone learns everyone's.
+    if (const TPlayer* own = world.LocalFish()) SendGameMessage(msg::AskColour, own->Colour, 0, 0);
+}
+
+void TForm1::ToggleReady() {
+    TPlayer* own = world.LocalFish();
+    if (!own) return;
+    own->LobbyState = own->LobbyState == 0 ? 1 : 0;
+    SendGameMessage(msg::ReadyChanged, own->LobbyState, 0, 0);
+}
+
+void TForm1::RoomRoundCount() {
+    if (text.EditRounds) {
+        const int rounds = RoundsValue(text.RoundsText.View());
+        if (rounds > 1) {
+            Settings.Rounds.Assign(text.RoundsText.View());
+            world.RoundCount = uint8_t(rounds);
+            // The others took the count when they joined; they hear of the change too.
+            SendGameMessage(msg::RoundCountReply, uint8_t(rounds), 0, 0);
+        }
+        text.EditRounds = false;
+    } else if (SessionHost()) {
+        text.RoundsText.Assign(Settings.Rounds.View().substr(0, 2));
+        text.EditRounds = true;
+    }
+}
+
+void TForm1::LobbyNavigated() {
+    const Screen screen = CurrentScreen();
+    ShowSelectedHighlight();
+    if (screen == Screen::Lobby) {
+        hover.HoverSessionName = menu.SelectedItem == 3;
+        hover.HoverPlayerName = menu.SelectedItem == 4;
+    }
+    lobby.Hint = LobbyHintForItem(screen, menu.SelectedItem);
+}
+
+bool TForm1::LobbyEscape() {
+    if (Scene == scene::EnterIP) {
+        menu.SelectedItem = 2;
+        lobby.Hint = 1;
+        Scene = scene::MP;
+        RemoveQuestionDialog();
+        ShowSelectedHighlight();
+    } else if (Scene == scene::MP2) {
+        if (text.EditRounds)
+            text.EditRounds = false;
+        else
+            OpenLobby();
+    } else if (Scene == scene::MP) {
+        BuildMainMenu();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::LobbyEnter(int item) {
+    if (Scene == scene::MP2) {
+        if (item == 3) {
+            RoomRoundCount();
+        } else {
+            menu.ClickNeedsHover = false;
+            DXDraw1Click();
+        }
+    } else if (Scene == scene::MP) {
+        if (item == 3) {
+            text.EditSessionName = !text.EditSessionName;
+            text.EditPlayerName = false;
+        } else if (item == 4) {
+            text.EditPlayerName = !text.EditPlayerName;
+            text.EditSessionName = false;
+        } else {
+            menu.ClickNeedsHover = false;
+            DXDraw1Click();
+        }
+    } else if (Scene == scene::EnterIP) {
+        // A shorter text is no address yet: the key does nothing.
+        if (text.IpText.Length() > 6) ListAtAddress();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TForm1::LobbyTyped(int key) {
+    if (Scene != scene::EnterIP) return;
+    const AddressEntry entry{text.IpText, text.IpOctetDigits, text.IpDots};
+    if (key == vk::Back)
+        EraseAddressChar(entry);
+    else
+        TypeAddressKey(entry, key);
+}
+
+LobbyTextView TForm1::LobbyView() const {
+    LobbyTextView v(Scene, lobby);
+    v.frameCounter = FrameCounter;
+    v.selectedItem = menu.SelectedItem;
+    v.sessionCount = LobbySessionCount();
+    v.hoverSessionRow = hover.HoverSessionRow;
+    v.hoveredSessionRow = hover.HoveredSessionRow;
+    v.sessionName = Settings.SessionName.View();
+    v.playerName = Settings.NetPlayerName.View();
+    v.editSessionName = text.EditSessionName;
+    v.editPlayerName = text.EditPlayerName;
+    if (Scene == scene::MP2 && DXPlay1->IsOpen()) {
+        const TDXPlayPlayers& players = DXPlay1->Players();
+        for (int i = 0; i < players.Count() && i < SeaState::kPlayerSlots; ++i) {
+            const TPlayer* fish = world.PlayerFishAt(i);
+            v.players.push_back({players[i].Name, fish ? fish->LobbyState : uint8_t(0)});
+        }
+    }
+    v.editRounds = text.EditRounds;
+    v.roundsText = text.RoundsText.View();
+    // The session's count, which a client learns from the host: its own
+    // stored count would tell it nothing about this game.
+    v.rounds = world.RoundCount ? std::to_string(world.RoundCount) : std::string();
+    v.ipText = text.IpText.View();
+    return v;
+}
+
+} // namespace vv

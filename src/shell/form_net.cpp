@@ -1,0 +1,227 @@
+// The session's events and the one receive handler that applies every other
+// player's message to this machine's game.
+
+#include <vector>
+
+#include "shell/form.h"
+#include "shell/scene.h"
+#include "world/hud.h"
+#include "world/player.h"
+#include "world/rules.h"
+#include "world/sea_messages.h"
+
+namespace vv {
+
+void TForm1::HookTransport() {
+    DXPlay1->OnAddPlayer = [this](TCustomDXPlay& play, const TDXPlayPlayer& p) { DXPlay1AddPlayer(play, p); };
+    DXPlay1->OnDeletePlayer = [this](TCustomDXPlay& play, const TDXPlayPlayer& p) {
+        DXPlay1DeletePlayer(play, p);
+    };
+    DXPlay1->OnMessage = [this](TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t* data,
+                                std::size_t size) { DXPlay1Message(play, from, data, size); };
+    DXPlay1->OnClose = [this](TCustomDXPlay& play) { DXPlay1Close(play); };
+    DXPlay1->OnSessionLost = [this](TCustomDXPlay& play) { DXPlay1SessionLost(play); };
+}
+
+namespace {
+
+std::vector<uint32_t> ListedIds(const TCustomDXPlay& play, uint32_t leaving = 0) {
+    std::vector<uint32_t> ids;
+    for (const TDXPlayPlayer& p : play.Players())
+        if (leaving == 0 || p.Id != leaving) ids.push_back(p.Id);
+    return ids;
+}
+
+TPlayer* FishOfPlayer(const SeaState& s, uint32_t id) {
+    for (int i = 0; i < SeaState::kPlayerSlots; ++i)
+        if (TPlayer* f = s.PlayerFishAt(i); f && !f->IsDead() && f->PlayerId == id) return f;
+    return nullptr;
+}
+
+} // namespace
+
+void TForm1::SyncPlayerFish() {
+    const std::vector<uint32_t> ids = ListedIds(*DXPlay1);
+    AlignPlayerFish(*this, ids);
+    for (int i = 0; i < int(ids.size()) && i < SeaState::kPlayerSlots; ++i)
+        if (!FishOfPlayer(world, ids[size_t(i)])) AddSessionPlayer(*this, i, ids[size_t(i)]);
+    if (const TDXPlayPlayer* local = DXPlay1->LocalPlayer())
+        if (const int i = DXPlay1->Players().IndexOf(local->Id); i >= 0 && i < SeaState::kPlayerSlots)
+            world.LocalIndex = uint8_t(i);
+}
+
+void TForm1::DXPlay1AddPlayer(TCustomDXPlay& play, const TDXPlayPlayer& player) {
+    world.SinglePlayer = false;
+    const int index = play.Players().IndexOf(player.Id);
+    if (FishOfPlayer(world, player.Id)) return;
+    // A fish already at that index belongs to nobody listed there any more.
+    AlignPlayerFish(*this, ListedIds(play));
+    AddSessionPlayer(*this, index, player.Id);
+    if (const TDXPlayPlayer* local = play.LocalPlayer(); local && local->Id == player.Id && index >= 0)
+        world.LocalIndex = uint8_t(index);
+}
+
+void TForm1::DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& player) {
+    // The transport drops the player from its list, and everyone after it
+    // moves down one place: the fish move with them, so later messages still
+    // land on the right fish.
+    AlignPlayerFish(*this, ListedIds(play, player.Id));
+}
+
+void TForm1::DXPlay1Close(TCustomDXPlay& /*play*/) {
+    // Nobody is left in the session: no fish stays behind for the next one.
+    AlignPlayerFish(*this, {});
+    ShowWaitNotice();
+}
+
+void TForm1::DXPlay1SessionLost(TCustomDXPlay& /*play*/) {
+    ShowMessage("Session Lost!");
+    LeaveLostSession();
+}
+
+void TForm1::DXPlay1Message(TCustomDXPlay& play, const TDXPlayPlayer& from, const uint8_t* data,
+                            std::size_t size) {
+    if (!data || size > kLongestMessage) return;
+    if (const TDXPlayPlayer* local = play.LocalPlayer(); local && local->Id == from.Id) return;
+    ReceiveMessage(play.Players().IndexOf(from.Id), {data, size});
+}
+
+void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
+    if (bytes.size() > kLongestMessage) return;
+    // Every player of the session has a fish here; a sender without one (out
+    // of the table, or gone) is not one we play with.
+    TPlayer* fish = world.PlayerFishAt(sender);
+    if (!fish || fish->IsDead() || sender == world.LocalIndex) return;
+
+    if (bytes.size() < kShortestGameMessage) {
+        if (const auto p = DecodePositionMessage(bytes)) ApplyPosition(*this, sender, p->X, p->Y);
+        return;
+    }
+    const auto m = DecodeGameMessage(bytes);
+    if (!m) return;
+    TPlayer* own = world.LocalFish();
+    const uint8_t arg = m->Argument;
+    switch (m->Kind) {
+    case msg::AskStart:
+        // Only a player in the game knows the sea it is played in; one still
+        // in the room would answer with a stale one.
+        if (InRunningGame()) SendGameMessage(msg::StartReply, world.BackgroundVariant, 0, 0);
+        break;
+    case msg::AskScores:
+        if (own) SendGameMessage(msg::ScoreReply, 0, own->Frags, own->Score);
+        break;
+    case msg::AskLobby:
+        SendGameMessage(msg::LobbyReply, own ? own->LobbyState : 0, 0, 0);
+        if (arg == 1) SendGameMessage(msg::RoundCountReply, world.RoundCount, 0, 0);
+        break;
+    case msg::AskColour:
+        if (arg >= 1 && arg <= 8) {
+            fish->Colour = arg;
+            fish->Face(fish->FacingRight);
+        }
+        SendGameMessage(msg::ColourReply, own ? own->Colour : 1, 0, 0);
+        break;
+    case msg::StartReply:
+        if (net.PendingAsk == msg::AskStart && Scene != scene::Game) JoinRunningGame(arg);
+        break;
+    case msg::ScoreReply:
+        // Every player answers, and every answer counts: the table needs them all.
+        if (net.PendingAsk == msg::AskScores) {
+            fish->Score = m->Value32;
+            fish->Frags = m->Value16;
+            world.TableDirty = true;
+            const uint32_t plain = uint32_t(m->Value32) ^ 1u;
+            if (int64_t(world.BestScore) < int64_t(plain)) {
+                world.BestScore = int32_t(plain);
+                world.BestPlayer = uint8_t(sender);
+            }
+        }
+        break;
+    case msg::LobbyReply:
+        // A joiner waits for the first player that was there before it; the
+        // others' answers that come first are taken on the way.
+        if (net.PendingAsk == msg::AskLobby) {
+            fish->LobbyState = arg;
+            if (sender == 1) net.PendingAsk = 0;
+        }
+        break;
+    case msg::RoundCountReply:
+        world.RoundCount = arg;
+        text.RoundsText.Assign(std::to_string(arg)); // cut to its capacity
+        break;
+    case msg::ColourReply:
+        if (net.PendingAsk == msg::AskColour && arg >= 1 && arg <= 8) {
+            fish->Colour = arg;
+            fish->Face(fish->FacingRight);
+        }
+        break;
+    case msg::FishGone:
+        // The results already built keep the player's row.
+        fish->Kill();
+        break;
+    case msg::HazardSpawned:
+        ApplyHazardSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
+        break;
+    case msg::ParalysisAll:
+        ApplyParalysisAll(*this);
+        break;
+    case msg::ParalysisSelf:
+        ApplyParalysisSelf(*this, sender);
+        break;
+    case msg::FishGrew:
+        ApplyFishGrew(*this, sender, arg);
+        break;
+    case msg::GameStarted:
+        SendGameMessage(msg::AskStart, 0, 0, 0);
+        break;
+    case msg::ReadyChanged:
+        fish->LobbyState = arg;
+        break;
+    case msg::RoundOver:
+        world.RoundWinner = arg == 5 ? uint8_t(sender) : 255;
+        world.BestPlayer = world.LocalIndex;
+        world.BestScore = own ? int32_t(PlainScoreOf(*own)) : 0;
+        if (arg == 5) ++fish->RoundsWon;
+        world.PauseFlag = false;
+        // The results replace an intro or an open question: both would
+        // otherwise keep the results from showing and the leave keys from acting.
+        world.RoundIntro = false;
+        if (Scene == scene::ExitGame) Scene = scene::Game;
+        Timer2.SetEnabled(true);
+        if (TTable* t = world.ResultsTable.get()) t->Visible = true;
+        ShowCursorState(true);
+        SendGameMessage(msg::AskScores, 0, 0, 0);
+        RemoveQuestionDialog();
+        break;
+    case msg::FishSpawned:
+        ApplyFishSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
+        break;
+    case msg::ExitCancelled:
+        // Another player's pause is that player's own: only a real pause here
+        // ends with it, never an intro, the results, or this player's session.
+        if (Scene == scene::Game && Timer2.Enabled() && world.PauseFlag) {
+            world.PauseFlag = false;
+            Timer2.SetEnabled(false);
+        }
+        break;
+    case msg::FishEaten: {
+        // The value names the victim; 0 comes from older peers, which only
+        // ever play two, so the victim is this machine's fish.
+        const uint32_t victimId = uint32_t(m->Value32);
+        const int victim = victimId == 0 ? world.LocalIndex : DXPlay1->Players().IndexOf(victimId);
+        const TPlayer* prey = world.PlayerFishAt(victim);
+        if (!prey || prey->IsDead()) break;
+        ApplyFishEaten(*this, sender, victim);
+        break;
+    }
+    case msg::RoundWon:
+        if (world.RoundsLeft > 0) --world.RoundsLeft;
+        ++fish->RoundsWon;
+        StartLevel();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vv

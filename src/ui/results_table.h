@@ -1,0 +1,41 @@
+#pragma once
+// What the multiplayer game screen shows beyond the single-player HUD: the
+// names over the fish, the round and frag counters, and the table of results
+// at the end of a game.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vv {
+
+struct ResultsRow {
+    std::string name;   // at most 12 characters, Windows-1251
+    uint32_t score = 0; // plain
+    uint16_t frags = 0;
+    uint8_t roundsWon = 0;
+};
+using ResultsRows = std::vector<ResultsRow>;
+
+// Most frags first. Whole rows are swapped into place, so rows with equal
+// frags need not keep their order: every machine sorts the same way.
+void SortResultsRows(ResultsRows& rows);
+
+struct FishLabel {
+    int x = 0, y = 0;
+    std::string text; // name and star tag
+};
+
+struct MultiplayerHud {
+    // Empty while the labels are not drawn (between rounds, no session).
+    std::vector<FishLabel> labels;
+    int round = 0;
+    int frags = 0;
+    const ResultsRows* results = nullptr;
+    // Draws a whole menu picture by name at (x, y).
+    std::function<void(int x, int y, std::string_view picture)> drawPicture;
+};
+
+} // namespace vv

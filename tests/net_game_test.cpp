@@ -1,0 +1,331 @@
+// Several whole games in one process, playing each other over the session
+// transport on loopback: the start, the mirrored sea, frags, growth, rounds,
+// results and players leaving.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <thread>
+
+#include "platform/keys.h"
+#include "support/sea_fixture.h"
+#include "ui/menu_screens.h"
+#include "world/sea_messages.h"
+
+namespace vv::test {
+namespace {
+
+uint16_t FreeUdpPort() {
+    UdpSocket s;
+    if (!s.Open(0, false)) return 0;
+    return s.LocalPort();
+}
+
+Harness::Options QuietGame(uint32_t seed) {
+    Harness::Options o;
+    o.seed = seed;
+    o.settings->MusicOn = 0;
+    o.settings->SoundOn = 0;
+    return o;
+}
+
+class NetGame : public ::testing::Test {
+  protected:
+    uint16_t discoveryPort = FreeUdpPort();
+    std::deque<Harness> games;
+
+    Harness& Add() {
+        Harness& h = games.emplace_back(QuietGame(uint32_t(games.size() + 7)));
+        TDXPlay& play = *h->DXPlay1;
+        play.DiscoveryPort = discoveryPort;
+        play.BroadcastAddresses = {"127.255.255.255"};
+        play.UseProvider(kTcpIpProviderName);
+        play.TCPIPSetting.Port = FreeUdpPort();
+        // As the lobby leaves a player in the room: the main menu gone.
+        KillHighlights(h->menu, 1, 7);
+        h->world.SinglePlayer = false;
+        h->world.RoundCount = 2;
+        h->Scene = "MP2";
+        return h;
+    }
+    Harness& Host(const std::string& name) {
+        Harness& h = Add();
+        h->DXPlay1->MaxPlayers = 6;
+        h->DXPlay1->OpenSession(true, "GAME", name);
+        return h;
+    }
+    // Joins the first listed session while everybody else keeps their loop
+    // going, as they would in their own processes; then makes the fish of the
+    // players already there, as the lobby does.
+    Harness& Join(const std::string& name) {
+        Harness& j = Add();
+        std::atomic<bool> done{false};
+        std::thread others([&] {
+            while (!done) {
+                for (Harness& h : games)
+                    if (&h != &j) h->DXPlay1->Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        try {
+            j->DXPlay1->ListSessions();
+            j->DXPlay1->JoinSession(0, name);
+        } catch (...) {
+            done = true;
+            others.join();
+            throw;
+        }
+        done = true;
+        others.join();
+        j->SyncPlayerFish();
+        return j;
+    }
+    // Runs every loop (no time passes) until `done` or a generous real-time limit.
+    bool Pump(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            for (Harness& h : games)
+                h->Idle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // The fish player `who` has on machine `on`.
+    static TPlayer* FishOf(TForm1& on, TForm1& who) {
+        const int i = on.DXPlay1->Players().IndexOf(who.DXPlay1->LocalPlayer()->Id);
+        return on.world.PlayerFishAt(i);
+    }
+    static TPlayer* FishOf(Harness& on, Harness& who) { return FishOf(on.form(), who.form()); }
+    static void Ready(Harness& h) {
+        h->world.LocalFish()->LobbyState = 1;
+        h->SendGameMessage(msg::ReadyChanged, 1, 0, 0);
+    }
+    // Everyone past the round intro, fish where StartLevel put them.
+    void EndIntros() {
+        for (Harness& h : games)
+            if (h->Scene == "Game") {
+                h->Timer2.SetEnabled(false);
+                h->world.RoundIntro = false;
+            }
+    }
+    bool AllInGame() {
+        for (Harness& h : games)
+            if (h->Scene != "Game") return false;
+        return true;
+    }
+    // Three machines in round 1 of a two-round game.
+    void StartThree() {
+        Harness& a = Host("Alice");
+        Harness& b = Join("Bob");
+        Harness& c = Join("Carol");
+        ASSERT_TRUE(Pump([&] {
+            for (Harness& h : games)
+                if (h->DXPlay1->Players().Count() != 3 || !h->world.PlayerFishAt(2)) return false;
+            return true;
+        }));
+        for (Harness* h : {&a, &b, &c})
+            Ready(*h);
+        ASSERT_TRUE(Pump([&] { return FishOf(a, c)->LobbyState == 1 && FishOf(a, b)->LobbyState == 1; }));
+        a->StartGame();
+        ASSERT_TRUE(Pump([&] { return AllInGame(); }));
+        EndIntros();
+    }
+};
+
+TEST_F(NetGame, ThreeMachinesPlayOneSea) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    for (TForm1* h : {&a.form(), &b.form(), &c.form()}) {
+        SCOPED_TRACE(h->world.LocalFish()->PlayerName);
+        EXPECT_EQ(h->world.BackgroundVariant, a->world.BackgroundVariant);
+        EXPECT_EQ(h->world.RoundsLeft, 2);
+        EXPECT_EQ(h->world.Level, 1);
+        EXPECT_TRUE(h->world.ResultsTable);
+        EXPECT_EQ(FishOf(*h, a.form())->PlayerName, "Alice");
+        EXPECT_EQ(FishOf(*h, c.form())->LobbyState, 2);
+    }
+
+    // Positions: Bob swims; both others see his fish where his own machine has it.
+    for (int i = 0; i < 20; ++i) {
+        b->NudgeLocalFish(1, 1);
+        b.frames(1);
+    }
+    TPlayer& bob = *b->world.LocalFish();
+    ASSERT_TRUE(Pump([&] { return FishOf(a, b)->X == bob.X && FishOf(c, b)->X == bob.X; }));
+    EXPECT_EQ(FishOf(c, b)->Y, bob.Y);
+    EXPECT_TRUE(FishOf(a, b)->FacingRight);
+    c.frames(1);
+    c.save_png(::testing::TempDir() + "net_round.png");
+
+    // Spawns: only the host draws them; the others copy its fish and hazards.
+    TFish* fish = AddFish(a.form(), 0, 0, 0);
+    TObj* hazard = AddHazard(a.form(), 0, 0, 0);
+    ASSERT_TRUE(Pump([&] { return c->world.FishTable[1] && b->world.HazardTable[1]; }));
+    for (TForm1* h : {&b.form(), &c.form()}) {
+        EXPECT_EQ(h->world.FishTable[1]->Kind, fish->Kind);
+        EXPECT_EQ(h->world.FishTable[1]->Y, fish->Y);
+        EXPECT_EQ(h->world.FishTable[1]->Speed, fish->Speed);
+        EXPECT_EQ(h->world.HazardTable[1]->Kind, hazard->Kind);
+    }
+
+    // A frag: Alice, bigger, swallows Bob. Only Bob's machine takes its own
+    // fish for the victim; Carol sees Bob's fish go into Alice's mouth.
+    TPlayer& alice = *a->world.LocalFish();
+    TPlayer& bobOnA = *FishOf(a, b);
+    alice.SizeDivisor = 3;
+    alice.X = bobOnA.X;
+    alice.Y = bobOnA.Y;
+    bool stop = false;
+    alice.Collide(&bobOnA, stop);
+    EXPECT_EQ(alice.Frags, 1);
+    ASSERT_TRUE(Pump([&] { return bob.BeingEaten && FishOf(c, b)->BeingEaten; }));
+    EXPECT_FALSE(c->world.LocalFish()->BeingEaten);
+    EXPECT_FALSE(a->world.LocalFish()->BeingEaten);
+    EXPECT_EQ(bob.EatenBy, b->DXPlay1->Players().IndexOf(a->DXPlay1->LocalPlayer()->Id));
+    EXPECT_TRUE(FishOf(c, a)->Eating);
+
+    // Growth: Carol grows; the others see her size and her star.
+    TPlayer& carol = *c->world.LocalFish();
+    GrowByHazard(c.form(), carol);
+    ASSERT_TRUE(Pump([&] { return FishOf(a, c)->SizeDivisor == 6 && FishOf(b, c)->SizeDivisor == 6; }));
+    EXPECT_EQ(FishOf(a, c)->StarTag, "*");
+
+    // Carol wins round 1 by growth: everyone is in round 2, Carol one round up.
+    c->EndRound(5);
+    ASSERT_TRUE(Pump([&] { return a->world.Level == 2 && b->world.Level == 2; }));
+    for (TForm1* h : {&a.form(), &b.form(), &c.form()}) {
+        EXPECT_EQ(h->world.RoundsLeft, 1);
+        EXPECT_EQ(FishOf(*h, c.form())->RoundsWon, 1);
+        EXPECT_EQ(FishOf(*h, c.form())->SizeDivisor, 7); // the round starts everyone small
+    }
+    EndIntros();
+
+    // Bob wins the last round: the results show everywhere, with every
+    // player's frags and score, most frags first.
+    b->world.LocalFish()->Score = int32_t(HeldScore(70));
+    b->EndRound(5);
+    ASSERT_TRUE(Pump([&] {
+        for (Harness& h : games)
+            if (!h->Timer2.Enabled() || !h->world.ResultsTable->Visible) return false;
+        return PlainScoreOf(*FishOf(c, b)) == 70 && FishOf(c, a)->Frags == 1 && FishOf(b, a)->Frags == 1;
+    }));
+    for (TForm1* h : {&a.form(), &c.form()})
+        EXPECT_EQ(h->world.RoundWinner, h->DXPlay1->Players().IndexOf(b->DXPlay1->LocalPlayer()->Id));
+    c.frames(1);
+    ASSERT_EQ(c->results.size(), 3u);
+    EXPECT_EQ(c->results[0].name, "Alice");
+    EXPECT_EQ(c->results[0].frags, 1);
+    c.save_png(::testing::TempDir() + "net_results.png");
+
+    // Everybody leaves from the results and lands on the main menu.
+    for (Harness* h : {&b, &c, &a}) {
+        h->key_up(vk::Escape);
+        EXPECT_EQ((*h)->Scene, "Menu");
+        EXPECT_FALSE((*h)->DXPlay1->IsOpen());
+    }
+    for (Harness& h : games) {
+        h.frames(2);
+        EXPECT_EQ(h->world.LocalFish(), nullptr);
+    }
+}
+
+TEST_F(NetGame, AClientLeavingKeepsEveryFishWithItsPlayer) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // Bob leaves the game for good; his fish goes on every other machine.
+    b.key_up(vk::Escape);
+    b->AnswerExitGame(true);
+    EXPECT_EQ(b->Scene, "Menu");
+    ASSERT_TRUE(
+        Pump([&] { return a->DXPlay1->Players().Count() == 2 && c->DXPlay1->Players().Count() == 2; }));
+    for (Harness* h : {&a, &c}) {
+        EXPECT_EQ((*h)->world.LocalIndex, 0);
+        EXPECT_EQ((*h)->world.LocalFish()->PlayerId, (*h)->DXPlay1->LocalPlayer()->Id);
+        ASSERT_TRUE((*h)->world.PlayerFishAt(1));
+        EXPECT_EQ((*h)->world.PlayerFishAt(1)->PlayerId, (*h)->DXPlay1->Players()[1].Id);
+        EXPECT_EQ((*h)->world.PlayerFishAt(2), nullptr);
+    }
+    // Carol's moves still land on Carol's fish at Alice's.
+    for (int i = 0; i < 10; ++i) {
+        c->NudgeLocalFish(-1, 0);
+        c.frames(1);
+    }
+    ASSERT_TRUE(Pump([&] { return FishOf(a, c)->X == c->world.LocalFish()->X; }));
+    EXPECT_EQ(a->world.LocalFish()->X, a->world.LocalFish()->LastX); // Alice's own fish untouched
+}
+
+TEST_F(NetGame, TheHostsLeaveEndsTheRoundForAllThenTheGame) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // Escape on the host ends the round for everyone; nobody won it.
+    a.key_up(vk::Escape);
+    EXPECT_EQ(a->Scene, "Game");
+    ASSERT_TRUE(Pump([&] {
+        for (Harness& h : games)
+            if (!h->world.ResultsTable->Visible || !h->Timer2.Enabled()) return false;
+        return true;
+    }));
+    for (TForm1* h : {&a.form(), &b.form(), &c.form()})
+        EXPECT_EQ(h->world.RoundWinner, 255);
+    // A second leave, from the results, takes the host out of the session;
+    // the others stay on their results, and the next host leaves as easily.
+    a.key_up(vk::Escape);
+    EXPECT_EQ(a->Scene, "Menu");
+    ASSERT_TRUE(Pump([&] { return b->DXPlay1->IsHost() && c->DXPlay1->Players().Count() == 2; }));
+    EXPECT_TRUE(c->world.ResultsTable->Visible);
+    b.key_up(vk::Escape);
+    EXPECT_EQ(b->Scene, "Menu");
+    ASSERT_TRUE(Pump([&] { return c->DXPlay1->Players().Count() == 1; }));
+    c.click(380, 400);
+    c.frames(1);
+    EXPECT_EQ(c->Scene, "Menu");
+}
+
+TEST_F(NetGame, TheSessionOutlivesItsHost) {
+    StartThree();
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // The host's machine goes away in the middle of the round.
+    games[0]->DXPlay1->CloseSession();
+    ASSERT_TRUE(Pump([&] { return b->DXPlay1->IsHost() && c->DXPlay1->Players().Count() == 2; }));
+    EXPECT_EQ(c->world.PlayerFishAt(1)->PlayerId, b->DXPlay1->LocalPlayer()->Id);
+    // The new host draws the sea life now, and the other gets it.
+    AddFish(b.form(), 0, 0, 0);
+    ASSERT_TRUE(Pump([&] { return c->world.FishCount == 1; }));
+    EXPECT_EQ(c->world.FishTable[1]->Kind, b->world.FishTable[1]->Kind);
+}
+
+TEST_F(NetGame, ALostSessionReturnsToTheMenusWithNothingBroken) {
+    StartThree();
+    Harness& c = games[2];
+    // Carol's line goes dead in the middle of the round.
+    c->DXPlay1->DropLine();
+    ASSERT_TRUE(Pump([&] { return !c.shell().boxes.empty(); }));
+    EXPECT_EQ(c.shell().boxes.back().text, "Session Lost!");
+    EXPECT_EQ(c->Scene, "Menu");
+    EXPECT_FALSE(c->DXPlay1->IsOpen());
+    EXPECT_TRUE(c->world.SinglePlayer);
+    c.frames(2);
+    for (int i = 0; i < SeaState::kPlayerSlots; ++i)
+        EXPECT_EQ(c->world.PlayerFishAt(i), nullptr);
+    // The others go on without Carol.
+    ASSERT_TRUE(Pump([&] { return games[0]->DXPlay1->Players().Count() == 2; }));
+    EXPECT_EQ(games[0]->world.PlayerFishAt(2), nullptr);
+    // And Carol can play again at once.
+    c->StartGame();
+    EXPECT_EQ(c->Scene, "Game");
+    c.frames(3);
+    EXPECT_TRUE(c->world.LocalFish());
+}
+
+} // namespace
+} // namespace vv::test

@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# Three real games, each in its own network namespace and its own X server,
+# played with synthetic keys and clicks: Alice opens the lobby and creates a
+# session, Bob and Carol find it in their lists and join, everyone gets
+# ready, Alice starts, the fish move on every screen, Alice ends the game,
+# the results show everywhere and everyone is back on the main menu. Then
+# the same once more over a bad line: 10 % loss, 100 ms delay and reordering
+# on every link.
+#
+# What each screen shows is read from screenshots of the game windows. Makes
+# its own namespaces (root needed; it fails rather than skips without) and
+# removes them whatever happens. No traffic leaves them.
+#
+# usage: lobby_three_games.sh BUILD_DIR [FOLDER_TO_KEEP_SCREENSHOTS_IN]
+set -uo pipefail
+
+BUILD_DIR=$(cd "${1:?usage: lobby_three_games.sh BUILD_DIR [SHOTS]}" && pwd)
+KEEP=${2:-}
+ID=vl$$
+SWITCH=${ID}s
+WORK=$(mktemp -d)
+PIDS=()
+NAMESPACES=()
+PLAYERS=(a b c)
+declare -A NAME=([a]=Alice [b]=Bob [c]=Carol)
+declare -A DISP WIN GPID
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    [ -n "$KEEP" ] && mkdir -p "$KEEP" && cp "$WORK"/*.png "$KEEP"/ 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    local status
+    for p in "${PLAYERS[@]}"; do
+        [ -n "${GPID[$p]:-}" ] || continue
+        if kill -0 "${GPID[$p]}" 2>/dev/null; then
+            status="running"
+        else
+            wait "${GPID[$p]}" 2>/dev/null
+            status="ended with status $?"
+        fi
+        echo "--- ${NAME[$p]}'s game, $status"
+        tail -n 20 "$WORK/$p/game.log"
+    done
+    exit 1
+}
+
+for tool in Xvfb xdotool import convert compare ip; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/deps.sh installs it)"
+done
+[ -x "$BUILD_DIR/game/vodovorot" ] || fail "the game is not built"
+[ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
+
+# ---------------------------------------------------------------- the network
+ip netns add "$SWITCH" || fail "cannot create network namespaces"
+NAMESPACES+=("$SWITCH")
+ip -n "$SWITCH" link add br0 type bridge || fail "cannot create a bridge"
+ip -n "$SWITCH" link set br0 up
+n=0
+for p in "${PLAYERS[@]}"; do
+    n=$((n + 1))
+    ns=$ID$p
+    ip netns add "$ns" || fail "cannot create namespace $ns"
+    NAMESPACES+=("$ns")
+    ip -n "$ns" link add eth0 type veth peer name "port$p" netns "$SWITCH" || fail "cannot create veth"
+    ip -n "$ns" addr add "10.78.0.$n/24" brd + dev eth0
+    ip -n "$ns" link set lo up
+    ip -n "$ns" link set eth0 up
+    ip -n "$SWITCH" link set "port$p" master br0 up
+done
+
+# ---------------------------------------------------------------- one game
+# Settings: windowed, music and sound off, the player's name, session "GAME",
+# 5 rounds, an empty table, six help pages (244 bytes).
+short() { # TEXT CAPACITY: a length-prefixed string of that capacity
+    printf "\\x$(printf %02x "${#1}")%s" "$1"
+    head -c $(($2 - ${#1})) /dev/zero
+}
+write_config() {
+    {
+        printf '\x00\x00\x01'
+        short "" 10
+        short GAME 10
+        short "$2" 10
+        short 5 3
+        head -c 200 /dev/zero
+        printf '\x06\x00\x00\x00'
+    } >"$1"
+    [ "$(stat -c %s "$1")" = 244 ] || fail "the settings file for $2 is not 244 bytes"
+}
+
+in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 10 s at most
+    local p=$1
+    shift
+    timeout 10 ip netns exec "$ID$p" env DISPLAY="${DISP[$p]}" "$@"
+}
+
+start_game() {
+    local p=$1 ns=$ID$1
+    mkdir -p "$WORK/$p"
+    cp -r "$BUILD_DIR/game" "$WORK/$p/game"
+    write_config "$WORK/$p/game/Config.cfg" "${NAME[$p]}"
+    ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+        3>"$WORK/$p/display" 2>"$WORK/$p/xvfb.log" &
+    PIDS+=($!)
+    for _ in $(seq 100); do
+        [ -s "$WORK/$p/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$WORK/$p/display" ] || fail "Xvfb did not start for ${NAME[$p]}"
+    DISP[$p]=":$(head -n1 "$WORK/$p/display")"
+    (cd "$WORK/$p" && exec ip netns exec "$ns" env DISPLAY="${DISP[$p]}" SDL_AUDIODRIVER=dummy \
+        "$WORK/$p/game/vodovorot") >"$WORK/$p/game.log" 2>&1 &
+    GPID[$p]=$!
+    PIDS+=($!)
+}
+
+find_window() {
+    local p=$1
+    # A loaded machine (the whole suite running beside us) can take its time.
+    for _ in $(seq 600); do
+        WIN[$p]=$(in_ns "$p" xdotool search --class vodovorot 2>/dev/null | tail -n 1)
+        [ -n "${WIN[$p]}" ] && break
+        kill -0 "${GPID[$p]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "${WIN[$p]}" ] || fail "no window for ${NAME[$p]}"
+    sleep 0.5
+    in_ns "$p" xdotool windowfocus --sync "${WIN[$p]}" 2>/dev/null
+}
+
+alive() { kill -0 "${GPID[$1]}" 2>/dev/null; }
+
+keys() { # PLAYER KEY...
+    local p=$1 k
+    shift
+    for k in "$@"; do
+        in_ns "$p" xdotool key --window "${WIN[$p]}" "$k" || fail "could not press $k for ${NAME[$p]}"
+        sleep 0.2
+    done
+}
+
+click_at() { # PLAYER X Y: the pointer onto (X, Y) of the picture, then a left click
+    local p=$1
+    in_ns "$p" xdotool mousemove --window "${WIN[$p]}" "$2" "$3" || fail "could not move the pointer"
+    sleep 0.25
+    in_ns "$p" xdotool click --window "${WIN[$p]}" 1 || fail "could not click"
+    sleep 0.4
+}
+
+shot() { # PLAYER NAME: the window as $WORK/NAME.png
+    in_ns "$1" import -window "${WIN[$1]}" "$WORK/$2.png" 2>/dev/null ||
+        fail "could not take a screenshot of ${NAME[$1]}'s window"
+}
+
+# Pixels of COLOUR (within 12 %) in the box W x H at X, Y of a screenshot.
+count() { # NAME X Y W H COLOUR
+    convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -alpha off -fuzz 12% -fill '#00ff00' -opaque "$6" \
+        -fill black +opaque '#00ff00' -format '%[fx:int(mean.g*w*h+0.5)]' info: 2>/dev/null || echo 0
+}
+
+# Pixels that differ by more than 10 % between two screenshots in a box.
+changed() { # NAME1 NAME2 X Y W H
+    local geometry="$5x$6+$3+$4"
+    convert "$WORK/$1.png" -crop "$geometry" +repage "$WORK/crop1.bmp" || return 1
+    convert "$WORK/$2.png" -crop "$geometry" +repage "$WORK/crop2.bmp" || return 1
+    compare -metric AE -fuzz 10% "$WORK/crop1.bmp" "$WORK/crop2.bmp" null: 2>&1 | sed 's/[^0-9].*//'
+}
+
+# until_shown PLAYER NAME SECONDS TEST...: screenshots until TEST holds on one.
+until_shown() {
+    local p=$1 name=$2 until=$((SECONDS + $3))
+    shift 3
+    while [ "$SECONDS" -le "$until" ]; do
+        shot "$p" "$name"
+        "$@" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# What the screens show.
+lists_a_session() { [ "$(count "$1" 30 222 200 24 '#ff0000')" -gt 20 ]; }   # row 1 in red
+room_rows() { # NAME ROWS: as many player rows, in white
+    local r
+    for r in $(seq 0 $(($2 - 1))); do
+        [ "$(count "$1" 40 $((222 + 25 * r)) 200 22 '#ffffff')" -gt 20 ] || return 1
+    done
+    [ "$(count "$1" 40 $((222 + 25 * $2)) 200 22 '#ffffff')" -lt 5 ]
+}
+all_ready() { # NAME ROWS: every row's state says ready ("  Готов" in white)
+    local r
+    for r in $(seq 0 $(($2 - 1))); do
+        [ "$(count "$1" 275 $((222 + 25 * r)) 9 22 '#ffffff')" -lt 2 ] || return 1 # no "не" in front
+        [ "$(count "$1" 290 $((222 + 25 * r)) 90 22 '#ffffff')" -gt 20 ] || return 1
+    done
+}
+on_menu() { # NAME PLAYER: the title and the last menu item as at start-up
+    [ "$(changed "$1" "menu-$2" 150 10 500 100)" -lt 2500 ] && [ "$(changed "$1" "menu-$2" 250 478 300 40)" -lt 600 ]
+}
+results_shown() { [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ]; }  # the black "OK" under the table
+
+# ---------------------------------------------------------------- one game played
+play() {
+    local tag=$1 p tries
+    for p in "${PLAYERS[@]}"; do start_game "$p"; done
+    for p in "${PLAYERS[@]}"; do find_window "$p"; done
+    sleep 1
+    for p in "${PLAYERS[@]}"; do shot "$p" "menu-$p"; done
+
+    # Alice opens the lobby (the menu opens on its item) and creates.
+    keys a Return
+    sleep 1
+    click_at a 600 268
+    until_shown a "$tag-room-a1" 10 room_rows "$tag-room-a1" 1 || fail "$tag: Alice's room did not open"
+
+    # Bob and Carol find the session and join it.
+    for p in b c; do
+        keys "$p" Return
+        for tries in 1 2 3 4 5; do
+            until_shown "$p" "$tag-list-$p" 3 lists_a_session "$tag-list-$p" && break
+            click_at "$p" 120 470 # list again
+        done
+        lists_a_session "$tag-list-$p" || fail "$tag: ${NAME[$p]}'s lobby did not list the session"
+        click_at "$p" 600 215
+    done
+    for p in a b c; do
+        until_shown "$p" "$tag-room-$p" 20 room_rows "$tag-room-$p" 3 ||
+            fail "$tag: ${NAME[$p]}'s room does not show the three players"
+    done
+
+    # Everyone gets ready; Alice starts.
+    for p in a b c; do click_at "$p" 590 277; done
+    for p in a b c; do
+        until_shown "$p" "$tag-ready-$p" 20 all_ready "$tag-ready-$p" 3 ||
+            fail "$tag: ${NAME[$p]}'s room does not show everyone ready"
+    done
+    click_at a 590 217
+    sleep 4 # the round's intro
+    for p in a b c; do
+        in_ns "$p" xdotool keydown --window "${WIN[$p]}" d
+    done
+    for p in a b c; do shot "$p" "$tag-game1-$p"; done
+    sleep 1
+    for p in a b c; do shot "$p" "$tag-game2-$p"; done
+    for p in a b c; do
+        in_ns "$p" xdotool keyup --window "${WIN[$p]}" d
+    done
+    for p in a b c; do
+        alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
+        on_menu "$tag-game1-$p" "$p" && fail "$tag: ${NAME[$p]} is not in the game"
+        [ "$(changed "$tag-game1-$p" "$tag-room-$p" 0 80 800 440)" -gt 50000 ] ||
+            fail "$tag: ${NAME[$p]}'s screen is still the room"
+        [ "$(changed "$tag-game1-$p" "$tag-game2-$p" 0 64 800 536)" -gt 200 ] ||
+            fail "$tag: nothing moves on ${NAME[$p]}'s screen"
+    done
+
+    # Alice ends the game: the round results show everywhere.
+    keys a Escape
+    for p in a b c; do
+        until_shown "$p" "$tag-results-$p" 30 results_shown "$tag-results-$p" ||
+            fail "$tag: the results do not show on ${NAME[$p]}'s screen"
+    done
+
+    # Everyone leaves from the results, the host first.
+    keys a Return
+    until_shown a "$tag-end-a" 10 on_menu "$tag-end-a" a || fail "$tag: Alice is not back on the menu"
+    for p in b c; do
+        until_shown "$p" "$tag-results2-$p" 30 results_shown "$tag-results2-$p" ||
+            fail "$tag: ${NAME[$p]} does not see the results after the host left"
+        keys "$p" Return
+        until_shown "$p" "$tag-end-$p" 10 on_menu "$tag-end-$p" "$p" ||
+            fail "$tag: ${NAME[$p]} is not back on the menu"
+    done
+    for p in "${PLAYERS[@]}"; do
+        alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
+    done
+
+    for p in "${PLAYERS[@]}"; do kill "${GPID[$p]}" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    PIDS=()
+    echo "$tag: the lobby listed the session, two joined, all got ready, the game ran and ended on every screen"
+}
+
+play clear
+
+# ---------------------------------------------------------------- over a bad line
+HUB=""
+impair="netem: 100 ms delay, reordering, 10 % loss on every player's way out"
+for p in "${PLAYERS[@]}"; do
+    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 100ms 20ms reorder 25% 50% loss 10% \
+        2>/dev/null || impair=""
+done
+if [ -z "$impair" ]; then
+    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
+    for p in "${PLAYERS[@]}"; do ip -n "$SWITCH" link set "port$p" nomaster; done
+    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" --jitter 40 100 10 porta portb portc \
+        >"$WORK/hub.log" 2>&1 &
+    HUB=$!
+    PIDS+=("$HUB")
+    for _ in $(seq 50); do
+        grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    impair="lossy hub: 100-140 ms delay (reordering), 10 % loss per frame (this kernel has no netem)"
+fi
+echo "line: $impair"
+play lossy
+echo "PASS"

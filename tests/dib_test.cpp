@@ -337,5 +337,26 @@ TEST(Jpeg, DecodesImageMagickJpegAndRefusesDamage) {
     EXPECT_THROW(DecodeJpeg(noise), EPackageError);
 }
 
+TEST(Jpeg, ARefusedSizeIsRefusedFromTheHeader) {
+    TempDir dir;
+    ASSERT_EQ(
+        RunQuiet(ImageMagick() + " -size 64x48 plasma:fractal -seed 3 -interlace JPEG " + (dir / "p.jpg")),
+        0);
+    const auto jpeg = ReadFileBytes(dir / "p.jpg");
+    EXPECT_EQ(DecodeJpeg(jpeg).width, 64);
+    EXPECT_THROW(DecodeJpeg(jpeg, 64 * 48 - 1), EPackageError); // over the caller's budget
+    // The same progressive picture claiming 65500 x 65500: its coefficients
+    // alone would take gigabytes.
+    auto huge = jpeg;
+    size_t sof = 2;
+    while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC2))
+        sof += 2 + (size_t(huge[sof + 2]) << 8 | huge[sof + 3]);
+    ASSERT_LT(sof + 9, huge.size());
+    for (size_t at : {sof + 5, sof + 7})
+        huge[at] = 0xFF, huge[at + 1] = 0xDC;
+    EXPECT_THROW(DecodeJpeg(huge), EPackageError);
+    EXPECT_THROW(DecodeJpeg(huge, int64_t(65500) * 65500), EPackageError);
+}
+
 } // namespace
 } // namespace vv

@@ -18,6 +18,9 @@
 #define VV_FUZZ_ENTRY FuzzWave
 #include "../fuzz/wave.cpp"
 #undef VV_FUZZ_ENTRY
+#define VV_FUZZ_ENTRY FuzzDraw
+#include "../fuzz/draw.cpp"
+#undef VV_FUZZ_ENTRY
 #define VV_FUZZ_ENTRY FuzzGameMessages
 #include "../fuzz/game_messages.cpp"
 #undef VV_FUZZ_ENTRY
@@ -92,9 +95,32 @@ TEST(FuzzSeeds, PackageStream) {
     b.data = DibPictureData(Checker(11, 4, 300));
     pics.items.push_back(b);
     Feed(FuzzPackageStream, WritePicturePackage(pics));
+    Feed(FuzzDraw, WritePicturePackage(pics));
     SoundPackage sounds;
     sounds.items.push_back({"Beep", Riff(), true, 3});
     Feed(FuzzPackageStream, WriteSoundPackage(sounds));
+}
+
+TEST(FuzzSeeds, DrawWithHostileGeometry) {
+    // Gaps and pattern sizes a package may hold but our tools never write.
+    struct Cut {
+        int w, h, pw, ph, sw, sh;
+        bool system;
+    } cuts[] = {{1000, 4, 300, 0, -100, 0, false}, {40, 700, 0, 300, 0, -100, false},
+                {30, 20, 50, 50, 0, 0, false},     {600, 6, 7, 3, -6, -2, false},
+                {600, 6, 7, 3, -6, -2, true},      {9, 9, 1, 1, 1000, 1000, false}};
+    PicturePackage pics;
+    for (const Cut& c : cuts) {
+        PictureRecord r;
+        r.PatternWidth = c.pw;
+        r.PatternHeight = c.ph;
+        r.SkipWidth = c.sw;
+        r.SkipHeight = c.sh;
+        r.SystemMemory = c.system;
+        r.data = DibPictureData(Checker(c.w, c.h, 5));
+        pics.items.push_back(r);
+    }
+    Feed(FuzzDraw, WritePicturePackage(pics));
 }
 
 TEST(FuzzSeeds, Dib) {

@@ -52,12 +52,20 @@ void StartFromMenu(Harness& h) {
     h->StartGame();
 }
 
-// Ends a started game as a confirmed leave (or a game over) with `plainScore`.
+// Ends a started game as a confirmed leave (or a game over) with `plainScore`
+// on the fish; the game takes its result from there.
 void FinishWith(Harness& h, uint32_t plainScore) {
     if (TPlayer* fish = h->world.LocalFish()) fish->Score = int32_t(HeldScore(plainScore));
-    h->FinalScore = HeldScore(plainScore);
     h->world.ExitConfirmed = true;
     h->EndGame();
+}
+
+// "Send" answered no: the result goes into the table and the main menu returns.
+void DeclineSending(Harness& h) {
+    h->text.EnteredName.Assign("Pike");
+    h->Scene = std::string(scene::Send);
+    h->menu.SelectedItem = 2;
+    h->AnswerSend();
 }
 
 TEST(StartGame, FromTheMenuShowsLevelOneOverTheSeaWithTheCursorHidden) {
@@ -89,6 +97,51 @@ TEST(StartGame, ResetsTheGameStateOfTheLastGame) {
     EXPECT_TRUE(h->world.TableDirty);
     EXPECT_FALSE(h->world.LeaveAfterRound || h->world.ExitConfirmed || h->world.PauseFlag);
     EXPECT_EQ(h->FinalScore, HeldScore(0));
+}
+
+TEST(StartGame, TheLevelIntroLastsItsWholeTimeWhateverTheMenusLeftRunning) {
+    struct Case {
+        const char* what;
+        void (*before)(Harness&);
+    } cases[] = {
+        {"after a name entry",
+         [](Harness& h) {
+             StartFromMenu(h);
+             h.advance(2100);
+             FinishWith(h, 5000);
+             h.advance(1500);
+             DeclineSending(h);
+         }},
+        {"after a focus loss in the menus",
+         [](Harness& h) {
+             h->FormDeactivate();
+             h.advance(1500);
+             h->world.PauseFlag = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        c.before(h);
+        StartFromMenu(h);
+        h.advance(1900);
+        EXPECT_TRUE(h->Timer2.Enabled()); // still the intro
+        EXPECT_EQ(h->world.Level, 1);
+        h.advance(200);
+        EXPECT_FALSE(h->Timer2.Enabled());
+    }
+}
+
+TEST(StartGame, AParalysisDoesNotOutliveItsGame) {
+    Harness h;
+    StartFromMenu(h);
+    h.advance(2100);
+    h->SetTimerRunning(SeaTimer::Paralysis, true); // a paralysing hazard taken
+    h.advance(1000);
+    FinishWith(h, 0);
+    ASSERT_EQ(h->Scene, scene::Menu);
+    StartFromMenu(h);
+    EXPECT_FALSE(h->Timer1.Enabled());
 }
 
 TEST(Session, MusicOffIsNeverTouchedByStartOrEnd) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/resource.h>
 
 #include "platform/cp1251.h"
 #include "shell/scene.h"
@@ -225,6 +228,54 @@ TEST(Options, ClicksOnTheChoices) {
     EXPECT_FALSE(h.fake().fullScreen);
 }
 
+// With music off from the start no song is loaded; switching it on in the
+// options loads the menu module, and this switch's failure text has no "!".
+TEST(Options, MusicSwitchedOnWithoutAModuleSaysSoWithoutAnExclamationMark) {
+    for (bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "keys");
+        Harness::Options o;
+        o.settings->MusicOn = 0;
+        o.omit = {"Sound/1.xm"};
+        Harness h(o);
+        SelectMenuItem(h, 2);
+        h.key_up(vk::Return);
+        ASSERT_EQ(h->Scene, scene::Options);
+        if (byMouse) {
+            h.click(200, 290);
+        } else {
+            h.key_up(vk::Down);
+            h.key_up(vk::Down);
+            h.key_up(vk::Return);
+        }
+        ASSERT_EQ(h.shell().boxes.size(), 1u);
+        EXPECT_EQ(h.shell().boxes[0].text, Utf8ToCp1251("Не могу загрузить музыку"));
+        EXPECT_EQ(h->Settings.MusicOn, 0);
+        EXPECT_EQ(h.music().Playing(), 0u);
+    }
+}
+
+// The disk fills up during a save the player asked for: the error shows in a
+// box, the game goes on, and the old file is still whole.
+TEST(Options, AFailedSaveIsShownAndTheOldFileStays) {
+    Harness h;
+    SelectMenuItem(h, 2);
+    h.key_up(vk::Return);
+    const auto before = h.config_bytes();
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    h.click(400, 220); // full screen, which saves
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(h.shell().boxes.size(), 1u);
+    EXPECT_EQ(h.shell().boxes[0].text.rfind("I/O error ", 0), 0u) << h.shell().boxes[0].text;
+    EXPECT_EQ(h.config_bytes(), before);
+    EXPECT_EQ(h->Scene, scene::Options);
+}
+
 TEST(Options, AddTextThroughTheMouseAndKeys) {
     Harness h;
     SelectMenuItem(h, 2);
@@ -415,7 +466,6 @@ TEST(Session, StartPauseResumeAndLeaveByKeys) {
     h.key_up(vk::Pause);
     EXPECT_FALSE(h->world.PauseFlag);
     EXPECT_FALSE(h->Timer2.Enabled());
-    EXPECT_FALSE(h->world.RoundIntro);
 
     h.key_up('P');
     h.advance(5000);
@@ -438,6 +488,20 @@ TEST(Session, StartPauseResumeAndLeaveByKeys) {
     EXPECT_EQ(h->Scene, scene::Menu);
     EXPECT_TRUE(h->world.SinglePlayer);
     EXPECT_EQ(h->menu.SelectedItem, 7);
+}
+
+// In a multiplayer round's intro Escape neither leaves nor cuts the intro short.
+TEST(Session, EscapeDuringARoundIntroDoesNothing) {
+    Harness h;
+    h->world.SinglePlayer = false;
+    h->Scene = scene::Game;
+    h->world.RoundIntro = true;
+    h->Timer2.SetEnabled(true);
+    h.key_up(vk::Escape);
+    EXPECT_EQ(h->Scene, scene::Game);
+    EXPECT_TRUE(h->world.RoundIntro);
+    EXPECT_TRUE(h->Timer2.Enabled());
+    EXPECT_FALSE(h->world.LeaveAfterRound);
 }
 
 TEST(Session, StartAndLeaveByClicks) {

@@ -162,6 +162,100 @@ TEST(PatternCutting, DisplayMemoryTilesOfAbout512) {
     }
 }
 
+TEST(PatternCutting, NoPatternReachesPastItsSurface) {
+    const CutGeometry cases[] = {
+        {1000, 50, 300, 0, -100, 0, false}, // overlapping patterns across a tile border
+        {50, 1000, 0, 300, 0, -100, false},   {1000, 1000, 300, 300, -100, -100, false},
+        {1000, 50, 300, 0, -100, 0, true},    {1000, 50, 300, 0, -299, 0, false},
+        {700, 40, 900, 50, 0, 0, false}, // patterns larger than the picture
+        {700, 40, 900, 50, -500, -30, false}, {1100, 100, 100, 100, 0, 0, false},
+    };
+    for (const CutGeometry& g : cases) {
+        const CutPlan plan = PlanPatterns(g);
+        for (const CutPattern& p : plan.patterns) {
+            ASSERT_LT(size_t(p.surface), plan.surfaces.size());
+            const CutRect& s = plan.surfaces[size_t(p.surface)];
+            EXPECT_TRUE(p.rect.x >= 0 && p.rect.y >= 0 && p.rect.x + p.rect.w <= s.w &&
+                        p.rect.y + p.rect.h <= s.h)
+                << g.pictureWidth << "x" << g.pictureHeight << " skip " << g.SkipWidth << "," << g.SkipHeight;
+        }
+    }
+}
+
+TEST(PictureList, OverlappingPatternsShowTheirOwnColumns) {
+    // Every column its own colour: a pattern drawn stretched shows exactly the
+    // columns it was cut from, also where it crosses what would be a tile border.
+    Picture p;
+    p.width = 1000;
+    p.height = 3;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.pixels.push_back(uint32_t(x + 1));
+    FakeDisplay display;
+    TPictureCollectionItem item(nullptr);
+    item.SetPicture(p);
+    item.PatternWidth = 300;
+    item.SkipWidth = -100;
+    item.Transparent = false;
+    item.Build();
+    ASSERT_EQ(item.PatternCount(), 4);
+    for (int pattern = 0; pattern < 4; ++pattern) {
+        display.Clear(0);
+        item.StretchDraw(display.Back(), {0, 0, 600, 6}, pattern); // twice the size
+        for (int x = 0; x < 600; x += 7)
+            ASSERT_EQ(display.Pixel(x, 5), uint32_t(pattern * 200 + x / 2 + 1)) << pattern << " at " << x;
+        item.Draw(display.Back(), 0, 10, pattern);
+        ASSERT_EQ(display.Pixel(299, 12), uint32_t(pattern * 200 + 300)) << pattern;
+    }
+}
+
+// Positions far off the surface (a peer may send any): nothing is drawn and
+// nothing written past the surface's rows, where position plus width wraps.
+TEST(PictureList, FarOffPositionsDrawNothing) {
+    constexpr uint32_t red = 0xFF0000, green = 0x00FF00;
+    Picture p = Solid(1000, 900, red);
+    FakeDisplay display;
+    TPictureCollectionItem item(nullptr);
+    item.SetPicture(p);
+    item.Transparent = false;
+    item.Build();
+    display.Clear(green);
+    for (const auto& [x, y] : {std::pair{INT32_MAX - 100, 5},
+                               {5, INT32_MAX - 100},
+                               {INT32_MIN, 5},
+                               {INT32_MIN / 2, -3},
+                               {INT32_MAX, INT32_MAX},
+                               {-3, INT32_MIN + 1}}) {
+        item.Draw(display.Back(), x, y, 0);
+        item.StretchDraw(display.Back(), {x, y, x / 2 + 10, y / 2 + 10}, 0);
+        item.DrawAlpha(display.Back(), {x, y, INT32_MAX, INT32_MAX}, 0, 100);
+    }
+    for (int y = 0; y < kScreenHeight; y += 7)
+        for (int x = 0; x < kScreenWidth; x += 7)
+            ASSERT_EQ(display.Pixel(x, y), green) << x << "," << y;
+}
+
+TEST(PictureList, APackageMayNotClaimMorePixelsThanTheCap) {
+    // An RLE8 picture of a few bytes that claims the largest size one picture may have.
+    std::vector<uint8_t> rle = {40, 0, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+    rle.resize(40, 0);
+    rle[32] = 1;                                     // one colour
+    rle.insert(rle.end(), {0, 0, 0, 0, 2, 5, 0, 1}); // the colour, two pixels, the end
+    PicturePackage pkg;
+    for (int i = 0; i * kMaxPicturePixels <= kMaxPackagePixels; ++i) {
+        PictureRecord r;
+        r.data = rle;
+        const uint8_t kind[] = {4, 'T', 'D', 'I', 'B'};
+        r.data.insert(r.data.begin(), std::begin(kind), std::end(kind));
+        pkg.items.push_back(r);
+    }
+    TPictureCollection list;
+    EXPECT_THROW(list.LoadFromMemory(WritePicturePackage(pkg)), EPackageError);
+    pkg.items.pop_back(); // up to the cap it loads
+    list.LoadFromMemory(WritePicturePackage(pkg));
+    EXPECT_EQ(list[0].Picture().width, 4096);
+}
+
 TEST(PatternCutting, CountBeforeBuilding) {
     struct Case {
         CutGeometry g;

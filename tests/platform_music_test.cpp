@@ -4,6 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+
+#include "platform/mixer.h"
 
 #include "platform/sdl_music.h"
 #include "platform/xm_song.h"
@@ -97,6 +101,31 @@ TEST(XmSong, DamagedModulesAreRejectedOrPlaySafely) {
     }
 }
 
+// A damaged module whose player ticks yield no sound at all: asked to fill a
+// buffer, libxmp's own buffer call would tick for ever on the sound thread.
+const std::vector<uint8_t> kSilentTicks = {
+    0x45, 0x78, 0x74, 0x65, 0x6E, 0x64, 0x65, 0x64, 0x20, 0x4D, 0x6F, 0x64, 0x75, 0x6C, 0x65,
+    0x3A, 0x20, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x60,
+    0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0xD2, 0x06, 0x06, 0x06, 0x06,
+    0x06, 0x60, 0x4C, 0x4C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x18, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x35, 0x00, 0x8C, 0x00, 0x00, 0x00, 0x06, 0xD3};
+
+TEST(XmSong, NoModuleMakesRenderingEndless) {
+    ASSERT_EQ(kSilentTicks.size(), 86u);
+    fuzz::XmModuleOneInput(kSilentTicks.data(), kSilentTicks.size()); // returns, whatever it decides
+    // The same damage on a module that otherwise plays: no channels at all.
+    auto noChannels = TinyModule();
+    noChannels[68] = 0, noChannels[69] = 0;
+    fuzz::XmModuleOneInput(noChannels.data(), noChannels.size());
+    if (auto song = XmSong::FromBytes(kSilentTicks)) {
+        ASSERT_TRUE(song->Start(44100));
+        std::vector<int16_t> buffer(2 * 1024);
+        song->Render(buffer);
+        EXPECT_EQ(Peak(buffer), 0);
+    }
+}
+
 TEST(MusicPlayer, PlaysTheGamesOwnModules) {
     SdlMusic music;
     for (const char* name : {"1.xm", "2.xm"}) {
@@ -159,6 +188,28 @@ TEST_F(MusicTest, PlayReplacesStopSilencesAndPlayRestarts) {
     music.SongPlay(0);
     music.SongPlay(99);
     EXPECT_EQ(music.Playing(), game);
+}
+
+TEST_F(MusicTest, TheGameNeverWaitsForTheSoundThread) {
+    const std::string path = Write("1.xm", TinyModule());
+    // The sound thread holds its lock for as long as it renders; here it holds
+    // it until every call of the game has returned.
+    std::promise<void> held, done;
+    std::thread device([&] {
+        std::lock_guard lock(MixerLease::MusicLock());
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    const uint32_t song = music.SongLoadFromFile(path);
+    music.SongPlay(song);
+    EXPECT_EQ(music.Playing(), song);
+    music.SongStop(song);
+    EXPECT_EQ(music.Playing(), 0u);
+    music.SongPlay(song);
+    done.set_value();
+    device.join();
+    EXPECT_EQ(music.Playing(), song);
 }
 
 } // namespace

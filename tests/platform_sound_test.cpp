@@ -94,6 +94,39 @@ TEST(SoundVolume, HundredthsOfDecibelsToMixerVolume) {
         EXPECT_EQ(MixerVolume(c.db), c.volume) << c.db;
 }
 
+TEST(SoundPan, PositionTakesDecibelsOffTheFarSide) {
+    struct Case {
+        int pan;
+        PanLevels levels;
+    } cases[] = {{0, {255, 255}},   {-600, {255, 128}}, {600, {128, 255}}, {-2000, {255, 26}},
+                 {10000, {0, 255}}, {-10000, {255, 0}}, {30000, {0, 255}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MixerPan(c.pan), c.levels) << c.pan;
+}
+
+TEST(SoundFrequency, ResamplingChangesTheLengthAndKeepsTheShape) {
+    // A stereo ramp: left rises, right falls.
+    std::vector<uint8_t> ramp;
+    for (int16_t i = 0; i < 100; ++i)
+        for (int16_t v : {int16_t(i * 100), int16_t(-i * 100)})
+            ramp.insert(ramp.end(), {uint8_t(v & 0xFF), uint8_t(uint16_t(v) >> 8)});
+    auto at = [](const std::vector<uint8_t>& s, std::size_t frame, int channel) {
+        const std::size_t i = frame * 4 + std::size_t(channel) * 2;
+        return int16_t(s[i] | s[i + 1] << 8);
+    };
+    const auto faster = ResampleS16(ramp, 2, 2.0); // twice the frequency: half as long
+    ASSERT_EQ(faster.size(), ramp.size() / 2);
+    EXPECT_EQ(at(faster, 10, 0), 2000);
+    EXPECT_EQ(at(faster, 10, 1), -2000);
+    const auto slower = ResampleS16(ramp, 2, 0.5);
+    ASSERT_EQ(slower.size(), ramp.size() * 2);
+    EXPECT_EQ(at(slower, 21, 0), 1050); // between two recorded samples
+    EXPECT_EQ(at(slower, 199, 1), -9900);
+    EXPECT_TRUE(ResampleS16({}, 2, 1.5).empty());
+    EXPECT_TRUE(ResampleS16(ramp, 2, 0).empty());
+    EXPECT_EQ(ResampleS16(std::vector<uint8_t>(3, 0), 2, 1).size(), 0u); // not one whole frame
+}
+
 TEST(SoundDevice, BuffersPlayStopAndOverlapAsCopies) {
     SdlSoundDevice device;
     ASSERT_TRUE(device.Ok());
@@ -104,6 +137,8 @@ TEST(SoundDevice, BuffersPlayStopAndOverlapAsCopies) {
     EXPECT_TRUE(buffer->Playing());
     auto copy = buffer->Duplicate();
     copy->SetVolume(-800);
+    copy->SetFrequency(11025); // twice the recorded rate, off to the left
+    copy->SetPan(-3000);
     copy->Play(true);
     EXPECT_TRUE(buffer->Playing());
     EXPECT_TRUE(copy->Playing());

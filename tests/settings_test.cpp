@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/cp1251.h"
 #include "store/settings.h"
@@ -279,6 +285,72 @@ TEST_F(SettingsFile, FailedSaveThrowsAndLeavesTheOldFile) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A process killed at any moment of a save leaves the whole old record or the
+// whole new one, never a mixture or a short file.
+TEST_F(SettingsFile, AKilledSaveLeavesTheOldRecordOrTheNew) {
+    Settings a = DefaultSettings(), b = DefaultSettings();
+    a.HelpPages = 3;
+    b.HelpPages = 9;
+    b.AddText.Assign("new");
+    b.HighScores[0].Score = HeldScore(123456);
+    SaveSettings(a, folder());
+    const auto imageA = Image(a), imageB = Image(b);
+    std::mt19937 random(7);
+    int sawNew = 0;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (int i = 0;; ++i)
+                    SaveSettings(i % 2 ? a : b, folder());
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 4000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+        const auto now = read();
+        ASSERT_TRUE(now == imageA || now == imageB) << "round " << round << ": " << now.size() << " bytes";
+        sawNew += now == imageB;
+    }
+    EXPECT_GT(sawNew, 0);
+}
+
+// Unwritable for anybody but root: a save there fails with the runtime's
+// error and the old file stays. Root ignores permissions, so the save is made
+// by a child that gives root up.
+TEST_F(SettingsFile, AReadOnlyFolderFailsTheSaveAndKeepsTheOldFile) {
+    Settings old = DefaultSettings();
+    old.HelpPages = 4;
+    SaveSettings(old, folder());
+    const auto before = read();
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        Settings changed = DefaultSettings();
+        changed.HelpPages = 8;
+        try {
+            SaveSettings(changed, folder());
+        } catch (const InOutError& e) {
+            _exit(e.Code() == 5 ? 0 : 4); // access denied
+        }
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir_, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the save went through, 3: root could not be given up";
+    EXPECT_EQ(read(), before);
 }
 
 TEST_F(SettingsFile, SaveIntoAMissingFolderRaisesPathNotFound) {

@@ -107,7 +107,11 @@ TEST(StartUp, UnreadableSettingsFileRunsOnDefaultsAndIsLeftAlone) {
     h.close();
     EXPECT_TRUE(h->Closed());
     EXPECT_TRUE(fs::is_directory(h.configPath() / "keep"));
-    EXPECT_TRUE(h.shell().boxes.empty());
+    // Told once, at start, that nothing of this run will be stored.
+    ASSERT_EQ(h.shell().boxes.size(), 1u);
+    EXPECT_EQ(
+        h.shell().boxes[0].text,
+        Utf8ToCp1251("Не могу прочитать Config.cfg! Настройки и результаты этой игры не будут сохранены."));
 }
 
 // A failing start-up step shows its message and the program ends with status 1.

@@ -146,6 +146,26 @@ TEST_F(WaveListTest, StopStopsEveryCopyAndVolumeAppliesAtOnce) {
     EXPECT_EQ(beep.Volume(), -800);
 }
 
+TEST_F(WaveListTest, FrequencyAndPanGoToTheBufferThatPlays) {
+    struct Case {
+        const char* name;
+        int32_t frequency, pan;
+    } cases[] = {{"Loop", 11025, -2500},
+                 {"Beep", 16000, 3000},
+                 {"Beep", 0, 0},
+                 {"Beep", 22050, 10000},
+                 {"Many", 44100, -10000}};
+    for (const Case& c : cases) {
+        TWaveCollectionItem& item = list.Items.Find(c.name);
+        item.Frequency = c.frequency;
+        item.Pan = c.pan;
+        item.Play(); // a new copy, an idle one or the oldest: each takes the entry's values
+        ASSERT_FALSE(device.log->played.empty());
+        EXPECT_EQ(device.log->played.back().frequency, c.frequency) << c.name;
+        EXPECT_EQ(device.log->played.back().pan, c.pan) << c.name;
+    }
+}
+
 TEST_F(WaveListTest, LookupAndInitialisation) {
     try {
         list.Items.Find("Nope");

@@ -72,8 +72,12 @@ TEST(Hud, IconsLeaveWithTheGameAndNeverReadAGoneFish) {
     g.f.Scene = "Menu";
     p.Kill(); // the menu frees the fish before the icons have drawn
     g.f.DXSpriteEngine1.Dead();
+    // A paralysis still running: the bonus icon needs no fish to draw, so it
+    // shows whether a killed icon goes on drawing.
+    g.f.Timer1.SetEnabled(true);
     g.Draw();
     EXPECT_NE(g.h.pixel(171, 21), kLifeColour);
+    EXPECT_NE(g.h.pixel(551, 4), kMParalichColour);
     EXPECT_TRUE(g.s.LifesIcon->IsDead());
     EXPECT_TRUE(g.s.PreyIcon->IsDead());
     EXPECT_TRUE(g.s.GrowthIcon->IsDead());

@@ -70,11 +70,15 @@ TEST(Levels, OldLevelFishGoWithoutTouchingTheCountAndHazardsWithIt) {
     AddHazard(g.f, 4, 300, 4);
     EXPECT_EQ(g.s.FishCount, 1);
     StartLevel(g.f);
+    EXPECT_EQ(g.s.FishCount, 0); // reset by the level
+    // Two fish of the new level counted meanwhile: the old fish going must not
+    // take one of them off (from 0 the floor would hide it).
+    g.s.FishCount = 2;
     g.EndPause();
     g.Step();
     EXPECT_EQ(g.s.FishTable[1].get(), nullptr);
-    (void)fish;
-    EXPECT_EQ(g.s.FishCount, 0);   // reset by the level, not lowered again
+    EXPECT_TRUE(fish->IsDead());
+    EXPECT_EQ(g.s.FishCount, 2);
     EXPECT_EQ(g.s.HazardCount, 0); // a hazard counts itself out
 }
 
@@ -180,16 +184,19 @@ TEST(Removal, AnEatenFishShrinksToSixThenGoesAndTheLevelEndsIfTheGrowthIsComplet
 }
 
 TEST(Removal, AHazardMeetingTwoConditionsCountsTwiceButNeverBelowZero) {
-    SeaGame g;
-    g.StartSingle();
-    AddHazard(g.f, 3, 200, 4);
-    AddHazard(g.f, 3, 200, 4);
-    AddHazard(g.f, 3, 200, 4);
-    EXPECT_EQ(g.s.HazardCount, 3);
-    ++g.s.Level;           // wrong level
-    g.f.Scene = "Options"; // and no longer in the game
-    g.Step();
-    EXPECT_EQ(g.s.HazardCount, 0);
+    struct Case {
+        int countBefore, countAfter;
+    } cases[] = {{3, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SeaGame g;
+        g.StartSingle();
+        AddHazard(g.f, 3, 200, 4);
+        g.s.HazardCount = c.countBefore; // others counted but gone
+        ++g.s.Level;                     // wrong level
+        g.f.Scene = "Options";           // and no longer in the game
+        g.Step();
+        EXPECT_EQ(g.s.HazardCount, c.countAfter) << c.countBefore;
+    }
 }
 
 TEST(Tables, CountsPastTheSlotsNeverWriteOutsideTheTables) {

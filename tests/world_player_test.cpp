@@ -199,6 +199,26 @@ TEST(Swallowing, ShrinksFiveStepsAtTheMouthThenRespawnsProtectedWithALifeLess) {
     EXPECT_TRUE(p.Shown);
 }
 
+// The pause's timer is what shows the fish after a respawn; a pause taken
+// meanwhile stops it, so resuming must show the fish itself.
+TEST(Swallowing, APauseDuringTheRespawnEndsWithTheFishShown) {
+    SeaGame g;
+    TPlayer& p = g.StartSingle();
+    Eater(g, p);
+    g.f.Timer1.SetEnabled(true);
+    for (int i = 0; i < 6; ++i)
+        g.Step();
+    ASSERT_FALSE(p.Shown);
+    ASSERT_TRUE(g.f.Timer2.Enabled());
+    g.h.key_up('P');
+    ASSERT_TRUE(g.s.PauseFlag);
+    g.h.advance(3000); // the pause holds the fish hidden
+    EXPECT_FALSE(p.Shown);
+    g.h.key_up('P');
+    EXPECT_FALSE(g.s.PauseFlag);
+    EXPECT_TRUE(p.Shown);
+}
+
 TEST(Swallowing, AGoneEaterLeavesTheShrinkingFishWhereItIs) {
     SeaGame g;
     TPlayer& p = g.StartSingle();

@@ -207,6 +207,11 @@ class SoundBuffer {
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
     virtual void SetVolume(int hundredthsOfDb) = 0; // 0 = full, -10000 = silent
+    // Playback rate in Hz, 0 for the recorded rate; takes effect at the next Play.
+    virtual void SetFrequency(int hz) = 0;
+    // Stereo position: hundredths of a decibel taken off the right channel
+    // (below 0) or the left one (above 0); takes effect at the next Play.
+    virtual void SetPan(int pan) = 0;
     virtual std::unique_ptr<SoundBuffer> Duplicate() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/key_map.h"
+#include "platform/x11_title.h"
 
 namespace vv {
 
@@ -31,6 +32,8 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
         Release();
         throw DisplayError("Cannot open the game window: " + why);
     }
+    // After the renderer: making one may recreate the X window, title and all.
+    SetLegacyWindowTitle(window_, options.caption);
     SDL_StartTextInput();
     Flip(); // black, rather than whatever the window held before the first frame
 }

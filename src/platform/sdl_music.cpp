@@ -9,46 +9,53 @@ SdlMusic::SdlMusic() {
 }
 
 SdlMusic::~SdlMusic() {
+    // After this the device thread no longer calls us; the songs go with us.
     lease_.RemoveSource(this);
-    std::lock_guard lock(MixerLease::MusicLock());
-    songs_.clear();
 }
 
 uint32_t SdlMusic::SongLoadFromFile(const std::string& path) {
-    auto song = XmSong::Load(path);
+    std::shared_ptr<XmSong> song = XmSong::Load(path);
     if (!song) return 0;
-    std::lock_guard lock(MixerLease::MusicLock());
     songs_.push_back(std::move(song));
     return uint32_t(songs_.size());
 }
 
+void SdlMusic::Post(std::shared_ptr<XmSong> song) {
+    std::lock_guard lock(mailLock_);
+    wanted_ = std::move(song);
+    ++requests_;
+}
+
 void SdlMusic::SongPlay(uint32_t handle) {
-    std::lock_guard lock(MixerLease::MusicLock());
     if (handle == 0 || handle > songs_.size()) return;
-    if (playing_ != 0) songs_[playing_ - 1]->End();
     playing_ = handle;
-    // Without a sound device the song counts as playing but is not rendered.
-    if (lease_.Format().ok) songs_[handle - 1]->Start(lease_.Format().rate);
+    Post(songs_[handle - 1]);
 }
 
 void SdlMusic::SongStop(uint32_t handle) {
-    std::lock_guard lock(MixerLease::MusicLock());
     if (handle == 0 || handle != playing_) return;
-    songs_[handle - 1]->End();
     playing_ = 0;
+    Post(nullptr);
 }
 
 uint32_t SdlMusic::Playing() const {
-    std::lock_guard lock(MixerLease::MusicLock());
     return playing_;
 }
 
 void SdlMusic::MixInto(int16_t* out, int frames, int channels) {
-    if (playing_ == 0 || frames <= 0) return;
-    XmSong& song = *songs_[playing_ - 1];
-    if (!song.Started()) return;
+    {
+        std::unique_lock lock(mailLock_, std::try_to_lock);
+        // Busy only for the moment the game swaps the pointer: take the news next time.
+        if (lock.owns_lock() && served_ != requests_) {
+            served_ = requests_;
+            if (current_) current_->End();
+            current_ = wanted_;
+            if (current_) current_->Start(lease_.Format().rate);
+        }
+    }
+    if (!current_ || !current_->Started() || frames <= 0) return;
     scratch_.resize(std::size_t(frames) * 2);
-    song.Render(scratch_);
+    current_->Render(scratch_);
     for (int f = 0; f < frames; ++f) {
         const int left = scratch_[2 * f], right = scratch_[2 * f + 1];
         int16_t* frame = out + std::size_t(f) * channels;

@@ -1,8 +1,13 @@
 #pragma once
 // The tracker-music player: songs loaded from XM files, one of them playing
 // at a time, mixed into the shared sound device.
+//
+// The game thread never waits for the sound device's thread: it posts what
+// should play into a mailbox that both sides hold only to swap a pointer, and
+// the device thread starts, renders and ends songs on its own side.
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -25,10 +30,22 @@ class SdlMusic final : public Music, private MusicSource {
 
   private:
     void MixInto(int16_t* out, int frames, int channels) override;
+    void Post(std::shared_ptr<XmSong> song);
 
     MixerLease lease_;
-    std::vector<std::unique_ptr<XmSong>> songs_; // handle = index + 1; handles are never released
+    // Game thread only.
+    std::vector<std::shared_ptr<XmSong>> songs_; // handle = index + 1; handles are never released
     uint32_t playing_ = 0;
+
+    // The mailbox: what the game asked for last, and a count of requests so
+    // that playing the same song again restarts it.
+    std::mutex mailLock_;
+    std::shared_ptr<XmSong> wanted_;
+    uint64_t requests_ = 0;
+
+    // Device thread only.
+    std::shared_ptr<XmSong> current_;
+    uint64_t served_ = 0;
     std::vector<int16_t> scratch_;
 };
 

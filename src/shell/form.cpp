@@ -42,6 +42,11 @@ void TForm1::FormCreate() {
     world.FishSpawnChance = 50;
 
     settingsSource = LoadSettings(Settings, ProgramFolder);
+    // The file stays as it is (it may hold a table the player wants back), so
+    // nothing of this run can be stored: say so now, not after a lost record.
+    if (settingsSource == SettingsSource::Unreadable)
+        ShowMessage(Utf8ToCp1251("Не могу прочитать Config.cfg! Настройки и результаты этой игры не будут "
+                                 "сохранены."));
     SetWindowIcon();
 
     if (Settings.Windowed == 0) ApplyDisplayMode();
@@ -143,16 +148,24 @@ void TForm1::ApplyDisplayMode() {
     DXTimer1.SetEnabled(true);
 }
 
-void TForm1::StartMusic(std::string_view gamePath) {
+void TForm1::StartMusic(std::string_view gamePath, std::string_view failureUtf8) {
     if (!Settings.MusicOn) return;
     const uint32_t handle = platform.music->SongLoadFromFile(ProgramFolder + NativePath(gamePath));
     if (handle == 0) {
-        ShowMessage(Utf8ToCp1251("Не могу загрузить музыку!"));
+        ShowMessage(Utf8ToCp1251(failureUtf8));
         Settings.MusicOn = 0;
         return;
     }
     SongHandle = handle;
     platform.music->SongPlay(SongHandle);
+}
+
+void TForm1::OptionsMusicOn() {
+    Settings.MusicOn = 1;
+    if (SongHandle != 0)
+        platform.music->SongPlay(SongHandle);
+    else
+        StartMusic("Sound\\1.xm", "Не могу загрузить музыку"); // this switch's own text has no "!"
 }
 
 void TForm1::SaveSettings() {

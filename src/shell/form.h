@@ -72,8 +72,11 @@ class TForm1 : public SeaContext {
     void ApplyDisplayMode();
     void SetWindowIcon();
     // Loads a module by its game path ("Sound\1.xm") and plays it when music
-    // is on; a failed load shows the message and turns music off.
-    void StartMusic(std::string_view gamePath);
+    // is on; a failed load shows the message (UTF-8) and turns music off.
+    void StartMusic(std::string_view gamePath, std::string_view failureUtf8 = "Не могу загрузить музыку!");
+    // The options' music switch turned on: the song loaded last plays again,
+    // else the menu module is loaded.
+    void OptionsMusicOn();
     void SaveSettings();
     // Stores a finished game's result and saves.
     void InsertHighScore(std::string_view name, uint32_t heldScore);

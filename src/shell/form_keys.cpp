@@ -166,11 +166,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
                     Settings.MusicOn = 0;
                     platform.music->SongStop(SongHandle);
                 } else {
-                    Settings.MusicOn = 1;
-                    if (SongHandle != 0)
-                        platform.music->SongPlay(SongHandle);
-                    else
-                        StartMusic("Sound\\1.xm");
+                    OptionsMusicOn();
                 }
             } else if (item == 3) {
                 Settings.SoundOn = Settings.SoundOn ? 0 : 1;

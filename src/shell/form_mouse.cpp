@@ -159,11 +159,7 @@ void TForm1::DXDraw1Click() {
         RoomClick(item);
     } else if (Scene == scene::Options) {
         if (hover.HoverMusicOn) {
-            Settings.MusicOn = 1;
-            if (SongHandle != 0)
-                platform.music->SongPlay(SongHandle);
-            else
-                StartMusic("Sound\\1.xm");
+            OptionsMusicOn();
         } else if (hover.HoverMusicOff) {
             Settings.MusicOn = 0;
             platform.music->SongStop(SongHandle);

@@ -40,6 +40,12 @@ void TForm1::StartGame() {
     FinalScore = HeldScore(0);
     CreateSinglePlayerFish(*this);
 
+    // A name entry or a lost focus in the menus may have left the pause timer
+    // running, and a paralysis may still run: a running timer does not start
+    // afresh, so the intro would end early and the new sea stay frozen.
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+
     Scene = scene::Game;
     StartLevel();
 }

@@ -72,7 +72,7 @@ Picture DecodeDib(std::span<const uint8_t> dib, const DibOptions& options) {
     bool topDown = height < 0;
     if (height < 0) height = -height;
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        width * height > kMaxPicturePixels)
+        width * height > std::min(kMaxPicturePixels, options.maxPixels))
         Invalid();
     switch (bitCount) {
     case 1:
@@ -212,13 +212,14 @@ Picture DecodeDib(std::span<const uint8_t> dib, const DibOptions& options) {
     return pic;
 }
 
-Picture DecodeBmpFile(std::span<const uint8_t> file) {
+Picture DecodeBmpFile(std::span<const uint8_t> file, int64_t maxPixels) {
     ByteReader in(file, kInvalidDib);
     if (in.String(2) != "BM") Invalid();
     in.Skip(8);
     const uint32_t offBits = in.U32();
     DibOptions opts;
     opts.allowV4V5 = true;
+    opts.maxPixels = maxPixels;
     if (offBits >= 14 && offBits < file.size()) opts.pixelOffset = offBits - 14;
     return DecodeDib(file.subspan(14), opts);
 }

@@ -11,8 +11,10 @@
 namespace vv {
 
 // Decodes a JPEG image. Throws EPackageError("JPEG image is invalid") on
-// damaged data; libjpeg's own complaints never reach the terminal.
-Picture DecodeJpeg(std::span<const uint8_t> jpeg);
+// damaged data and on a picture of more than `maxPixels`, which is refused
+// from its header, before the decoder allocates for it; libjpeg's own
+// complaints never reach the terminal.
+Picture DecodeJpeg(std::span<const uint8_t> jpeg, int64_t maxPixels = kMaxPicturePixels);
 
 // Decodes a PNG. Pixels less than half opaque become `transparentPixel`
 // (0x00RRGGBB), the rest are taken as opaque. Throws EPackageError.

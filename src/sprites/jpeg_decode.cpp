@@ -1,6 +1,7 @@
 // libjpeg reports fatal errors through a callback that must not return. We
 // leave with longjmp back into a frame that holds no C++ objects with
 // destructors, so nothing is skipped on the way out.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -24,6 +25,20 @@ extern "C" void OnJpegError(j_common_ptr info) {
 
 extern "C" void OnJpegMessage(j_common_ptr) {} // warnings: the picture decodes as well as it can
 
+// A progressive picture may hold any number of scans, each a pass over the
+// whole picture; real ones have about ten.
+constexpr int kMostScans = 256;
+
+extern "C" void OnJpegProgress(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMostScans)
+        OnJpegError(info);
+}
+
+bool Acceptable(int64_t w, int64_t h, int64_t maxPixels) {
+    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+           w * h <= std::min(kMaxPicturePixels, maxPixels);
+}
+
 struct Output {
     uint8_t* rgb = nullptr; // filled by the caller after the header is known
     size_t size = 0;
@@ -31,7 +46,8 @@ struct Output {
 
 // Returns 0 on success, 1 on damaged data, 2 when the picture is too large;
 // `prepare` is called once with the size to get the output buffer.
-int DecodeRaw(const uint8_t* data, size_t size, void (*prepare)(void*, int, int, Output&), void* user) {
+int DecodeRaw(const uint8_t* data, size_t size, int64_t maxPixels, void (*prepare)(void*, int, int, Output&),
+              void* user) {
     jpeg_decompress_struct info;
     ErrorManager err;
     info.err = jpeg_std_error(&err.base);
@@ -43,12 +59,23 @@ int DecodeRaw(const uint8_t* data, size_t size, void (*prepare)(void*, int, int,
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnJpegProgress;
+    info.progress = &progress;
     jpeg_read_header(&info, TRUE);
+    // The size is known now; a progressive picture would allocate its whole
+    // coefficient buffer in jpeg_start_decompress, before the check below.
+    if (!Acceptable(info.image_width, info.image_height, maxPixels)) {
+        jpeg_destroy_decompress(&info);
+        return 2;
+    }
+    // Beyond this the decoder fails rather than allocates: room for the
+    // coefficients of the largest picture we accept, and its work rows.
+    info.mem->max_memory_to_use = long(std::min(kMaxPicturePixels, maxPixels) * 8 + (16 << 20));
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const int w = int(info.output_width), h = int(info.output_height);
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
-        int64_t(w) * h > kMaxPicturePixels || info.output_components != 3) {
+    if (!Acceptable(w, h, maxPixels) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return 2;
     }
@@ -79,10 +106,10 @@ void Prepare(void* user, int w, int h, Output& out) {
 
 } // namespace
 
-Picture DecodeJpeg(std::span<const uint8_t> jpeg) {
+Picture DecodeJpeg(std::span<const uint8_t> jpeg, int64_t maxPixels) {
     if (jpeg.empty()) throw EPackageError("JPEG image is invalid");
     Target target;
-    if (DecodeRaw(jpeg.data(), jpeg.size(), Prepare, &target) != 0)
+    if (DecodeRaw(jpeg.data(), jpeg.size(), maxPixels, Prepare, &target) != 0)
         throw EPackageError("JPEG image is invalid");
     Picture pic;
     pic.width = target.w;

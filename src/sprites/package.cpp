@@ -114,7 +114,8 @@ PicturePackage ReadPicturePackage(std::span<const uint8_t> file, bool copyPictur
     for (auto& p : s.properties) {
         if (p.name == "List.ColorTable") {
             const auto bytes = AsBytes(p.value);
-            std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
+            if (!bytes.empty()) // an empty table has no data to copy from
+                std::memcpy(pkg.colorTable.data(), bytes.data(), std::min(bytes.size(), pkg.colorTable.size()));
         }
     }
     return pkg;
@@ -188,13 +189,15 @@ std::string PictureKind(std::span<const uint8_t> data) {
     return in.ShortString();
 }
 
-Picture DecodePictureData(std::span<const uint8_t> data) {
+Picture DecodePictureData(std::span<const uint8_t> data, int64_t maxPixels) {
     if (data.empty()) return {};
     ByteReader in(data, kInvalidStream);
     const std::string kind = in.ShortString();
-    if (kind == "TDIB") return DecodeDib(in.Rest());
-    if (kind == "TBitmap") return DecodeBmpFile(in.Bytes(in.U32()));
-    if (kind == "TJPEGImage") return DecodeJpeg(in.Bytes(in.U32()));
+    DibOptions dib;
+    dib.maxPixels = maxPixels;
+    if (kind == "TDIB") return DecodeDib(in.Rest(), dib);
+    if (kind == "TBitmap") return DecodeBmpFile(in.Bytes(in.U32()), maxPixels);
+    if (kind == "TJPEGImage") return DecodeJpeg(in.Bytes(in.U32()), maxPixels);
     throw EPackageError("Picture kind '" + kind + "' cannot be read");
 }
 

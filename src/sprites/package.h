@@ -59,7 +59,8 @@ std::vector<uint8_t> WriteSoundPackage(const SoundPackage& package);
 // Decodes stored picture data ("TDIB", "TBitmap", "TJPEGImage"). An empty
 // record gives an empty picture; a kind we cannot read fails with a message
 // naming it.
-Picture DecodePictureData(std::span<const uint8_t> data);
+// A picture of more than `maxPixels` is refused as damaged.
+Picture DecodePictureData(std::span<const uint8_t> data, int64_t maxPixels = kMaxPicturePixels);
 // The kind named by stored picture data, or "" when there is none.
 std::string PictureKind(std::span<const uint8_t> data);
 

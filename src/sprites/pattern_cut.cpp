@@ -4,7 +4,21 @@
 
 namespace vv {
 
-CutPlan PlanPatterns(const CutGeometry& g) {
+namespace {
+
+// Whatever the package says, a pattern never reaches past its surface.
+CutPlan ClipToSurfaces(CutPlan plan) {
+    for (CutPattern& p : plan.patterns) {
+        const CutRect& s = plan.surfaces[size_t(p.surface)];
+        p.rect.x = std::clamp(p.rect.x, 0, s.w);
+        p.rect.y = std::clamp(p.rect.y, 0, s.h);
+        p.rect.w = std::clamp(p.rect.w, 0, s.w - p.rect.x);
+        p.rect.h = std::clamp(p.rect.h, 0, s.h - p.rect.y);
+    }
+    return plan;
+}
+
+CutPlan Plan(const CutGeometry& g) {
     CutPlan plan;
     const int64_t PW = g.pictureWidth, PH = g.pictureHeight;
     if (PW <= 0 || PH <= 0) return plan;
@@ -25,7 +39,9 @@ CutPlan PlanPatterns(const CutGeometry& g) {
     // rectangles; no real entry comes near this.
     if (rows * columns > kMaxPatterns) return plan;
 
-    if (g.SystemMemory) {
+    // A negative gap makes neighbouring patterns overlap: tiles would cut
+    // through them, so such an entry keeps the whole picture on one surface.
+    if (g.SystemMemory || g.SkipWidth < 0 || g.SkipHeight < 0) {
         plan.surfaces.push_back({0, 0, int(PW), int(PH)});
         for (int64_t r = 0; r < rows; ++r)
             for (int64_t c = 0; c < columns; ++c)
@@ -52,6 +68,12 @@ CutPlan PlanPatterns(const CutGeometry& g) {
         }
     }
     return plan;
+}
+
+} // namespace
+
+CutPlan PlanPatterns(const CutGeometry& g) {
+    return ClipToSurfaces(Plan(g));
 }
 
 int PatternCountBeforeBuild(const CutGeometry& g) {

@@ -22,6 +22,11 @@ struct Picture {
 // Pictures larger than this are refused as damaged data rather than allocated.
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int64_t kMaxPicturePixels = int64_t(4096) * 4096;
+// Every picture of one package together: a package of a few kilobytes can
+// claim huge pictures (a short RLE run, a JPEG header), and all of them are
+// decoded before the first is built, so the sum is capped too. Our own
+// packages hold a few million pixels.
+inline constexpr int64_t kMaxPackagePixels = int64_t(32) << 20;
 
 // Windows colour (0x00BBGGRR) to our pixel (0x00RRGGBB) and back.
 inline uint32_t ColorRefToPixel(uint32_t bgr) {

@@ -1,6 +1,7 @@
 #include "sprites/picture_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "sprites/errors.h"
@@ -89,6 +90,18 @@ SDL_Surface* TPictureCollectionItem::PatternSurface(int pattern, SDL_Rect& sourc
 
 namespace {
 
+// The part of `to` inside `clip`, computed in 64 bits: SDL adds position and
+// size in int, which wraps for a rectangle far off the surface (a sprite at a
+// position a peer sent) and lands it on the surface, past its rows.
+bool Overlap(const SDL_Rect& to, const SDL_Rect& clip, SDL_Rect& out) {
+    const int64_t left = std::max<int64_t>(to.x, clip.x), top = std::max<int64_t>(to.y, clip.y);
+    const int64_t right = std::min<int64_t>(int64_t(to.x) + to.w, int64_t(clip.x) + clip.w);
+    const int64_t bottom = std::min<int64_t>(int64_t(to.y) + to.h, int64_t(clip.y) + clip.h);
+    if (left >= right || top >= bottom) return false;
+    out = {int(left), int(top), int(right - left), int(bottom - top)};
+    return true;
+}
+
 // Nearest-neighbour scaled copy between two 32-bit surfaces of one format,
 // with the colour key left out and an optional blend. SDL's own scaled blit
 // clips by shrinking the source rectangle in whole pixels, which loses or
@@ -97,7 +110,7 @@ namespace {
 void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to, bool keyed,
                 uint32_t key, int alpha) {
     SDL_Rect clip;
-    if (!SDL_IntersectRect(&to, &dst->clip_rect, &clip)) return;
+    if (!Overlap(to, dst->clip_rect, clip) || from.w <= 0 || from.h <= 0) return;
     const uint32_t colourMask = src->format->Rmask | src->format->Gmask | src->format->Bmask;
     key &= colourMask;
     const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
@@ -106,10 +119,10 @@ void ScaledCopy(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const 
     thread_local std::vector<int> columns;
     columns.resize(size_t(clip.w));
     for (int i = 0; i < clip.w; ++i)
-        columns[size_t(i)] = from.x + int(int64_t(clip.x + i - to.x) * from.w / to.w);
+        columns[size_t(i)] = from.x + int((int64_t(clip.x) + i - to.x) * from.w / to.w);
     const uint32_t a = uint32_t(alpha), na = 255 - a;
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
-        const int sy = from.y + int(int64_t(y - to.y) * from.h / to.h);
+        const int sy = from.y + int((int64_t(y) - to.y) * from.h / to.h);
         const auto* srow =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
         auto* drow =
@@ -150,11 +163,19 @@ SDL_Surface* TPictureCollectionItem::Prepare(int pattern, SDL_Rect& source) {
     return s.surface.get();
 }
 
-void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& source, SDL_Surface* dest,
+void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& wanted, SDL_Surface* dest,
                                   const SDL_Rect& to, int alpha) {
+    // The scaled copy reads exactly the source rectangle it is given, so that
+    // rectangle never reaches past the surface, whatever the package said.
+    const SDL_Rect whole{0, 0, src->w, src->h};
+    SDL_Rect source;
+    if (!SDL_IntersectRect(&wanted, &whole, &source)) return;
+    SDL_Rect visible;
+    if (!Overlap(to, dest->clip_rect, visible)) return;
     if (alpha >= 255 && to.w == source.w && to.h == source.h) {
-        SDL_Rect at = to; // SDL writes the clipped rectangle back
-        SDL_BlitSurface(src, &source, dest, &at);
+        // Handed to SDL already clipped, so it has nothing left to add up.
+        SDL_Rect from{source.x + (visible.x - to.x), source.y + (visible.y - to.y), visible.w, visible.h};
+        SDL_BlitSurface(src, &from, dest, &visible);
         return;
     }
     if (CanScaleDirectly(src, dest)) {
@@ -163,7 +184,12 @@ void TPictureCollectionItem::Blit(SDL_Surface* src, const SDL_Rect& source, SDL_
         ScaledCopy(src, source, dest, to, keyed, key, alpha);
         return;
     }
-    // Surfaces of different formats: SDL converts as it copies.
+    // Surfaces of different formats: SDL converts as it copies. It scales in
+    // int as well, so a rectangle beyond any real stretch is not drawn.
+    constexpr int kFarthest = 1 << 24;
+    if (std::abs(int64_t(to.x)) > kFarthest || std::abs(int64_t(to.y)) > kFarthest || to.w > kFarthest ||
+        to.h > kFarthest)
+        return;
     SDL_SetSurfaceBlendMode(src, alpha < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetSurfaceAlphaMod(src, uint8_t(alpha));
     SDL_Rect from = source, at = to;
@@ -184,11 +210,13 @@ void TPictureCollectionItem::StretchDraw(SDL_Surface* dest, const TRect& rect, i
 }
 
 void TPictureCollectionItem::DrawAlpha(SDL_Surface* dest, const TRect& rect, int pattern, int alpha) {
-    if (alpha <= 0 || rect.Width() <= 0 || rect.Height() <= 0) return; // nothing to see
+    const int64_t width = int64_t(rect.Right) - rect.Left, height = int64_t(rect.Bottom) - rect.Top;
+    if (alpha <= 0 || width <= 0 || height <= 0) return; // nothing to see
+    if (width > INT32_MAX || height > INT32_MAX) return; // no surface is that large
     SDL_Rect source;
     SDL_Surface* s = dest ? Prepare(pattern, source) : nullptr;
     if (!s) return;
-    Blit(s, source, dest, {rect.Left, rect.Top, rect.Width(), rect.Height()}, std::min(alpha, 255));
+    Blit(s, source, dest, {rect.Left, rect.Top, int(width), int(height)}, std::min(alpha, 255));
 }
 
 // ---------------------------------------------------------------- collection
@@ -212,8 +240,10 @@ void TPictureCollection::Load(PicturePackage pkg, MappedFile* file) {
     // than half read.
     std::vector<vv::Picture> pictures;
     pictures.reserve(pkg.items.size());
+    int64_t pixelsLeft = kMaxPackagePixels;
     for (const PictureRecord& r : pkg.items) {
-        pictures.push_back(DecodePictureData(r.Stored()));
+        pictures.push_back(DecodePictureData(r.Stored(), pixelsLeft));
+        pixelsLeft -= int64_t(pictures.back().pixels.size());
         if (file && !r.stored.empty()) file->Release(r.stored.data() + r.stored.size());
     }
     for (size_t i = 0; i < pkg.items.size(); ++i) {

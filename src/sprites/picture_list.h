@@ -88,7 +88,7 @@ class TPictureCollectionItem {
     };
     // The pattern's surface with its key brought up to date, or null.
     SDL_Surface* Prepare(int pattern, SDL_Rect& source);
-    static void Blit(SDL_Surface* src, const SDL_Rect& source, SDL_Surface* dest, const SDL_Rect& to,
+    static void Blit(SDL_Surface* src, const SDL_Rect& wanted, SDL_Surface* dest, const SDL_Rect& to,
                      int alpha);
     void ApplyKey(Surface& s);
 

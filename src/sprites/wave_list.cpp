@@ -45,6 +45,8 @@ void TWaveCollectionItem::Play(bool wait) {
     if (!primary_) return;
     if (Looped) {
         primary_->Stop();
+        primary_->SetFrequency(Frequency);
+        primary_->SetPan(Pan);
         primary_->Play(true);
         return;
     }
@@ -66,6 +68,8 @@ void TWaveCollectionItem::Play(bool wait) {
         chosen = copies_.back().get();
     }
     chosen->Stop();
+    chosen->SetFrequency(Frequency);
+    chosen->SetPan(Pan);
     chosen->SetVolume(volume_);
     chosen->Play(false);
     if (wait) {

@@ -26,7 +26,9 @@ class TWaveCollectionItem {
 
     bool Looped = false;
     int32_t MaxPlayingCount = 0; // copies that may sound at once; 0 = no limit
-    int32_t Frequency = 0;       // kept for the device; 0 = the recorded rate
+    // Given to the buffer at every play: the rate in Hz (0 = the recorded
+    // rate) and the stereo position (-10000 left .. 10000 right).
+    int32_t Frequency = 0;
     int32_t Pan = 0;
 
     // Hundredths of a decibel below full; applied at once.

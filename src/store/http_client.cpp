@@ -23,6 +23,9 @@ struct Curl {
     decltype(&curl_easy_strerror) easy_strerror = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_share_init) share_init = nullptr;
+    decltype(&curl_share_setopt) share_setopt = nullptr;
+    decltype(&curl_share_cleanup) share_cleanup = nullptr;
 
     Curl() {
         for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}) {
@@ -43,6 +46,9 @@ struct Curl {
         find(easy_strerror, "curl_easy_strerror");
         find(slist_append, "curl_slist_append");
         find(slist_free_all, "curl_slist_free_all");
+        find(share_init, "curl_share_init");
+        find(share_setopt, "curl_share_setopt");
+        find(share_cleanup, "curl_share_cleanup");
         if (!all) library = nullptr;
     }
     Curl(const Curl&) = delete;
@@ -69,16 +75,24 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
+// Each request gets a handle of its own; the cookies and the open connection
+// live in a share between them. A handle reused for a second request keeps
+// the first reply's last header, and this libcurl (7.88) unfolds a reply
+// that starts with a continuation line into that freed header.
 struct HttpClient::Impl {
     Curl lib;
-    CURL* curl = nullptr;
+    CURLSH* share = nullptr;
     curl_slist* headers = nullptr;
 };
 
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
     Curl& lib = impl_->lib;
     if (!lib.Ok()) return;
-    impl_->curl = lib.easy_init();
+    impl_->share = lib.share_init();
+    if (impl_->share) {
+        lib.share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        lib.share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
     // The score server expects exactly the headers the game has always sent.
     impl_->headers = lib.slist_append(impl_->headers, "Accept: text/html, */*");
     impl_->headers = lib.slist_append(impl_->headers, "Content-Type: text/html");
@@ -87,18 +101,24 @@ HttpClient::HttpClient(HttpLimits limits) : limits_(limits), impl_(std::make_uni
 HttpClient::~HttpClient() {
     Curl& lib = impl_->lib;
     if (!lib.Ok()) return;
-    if (impl_->curl) lib.easy_cleanup(impl_->curl);
+    if (impl_->share) lib.share_cleanup(impl_->share);
     lib.slist_free_all(impl_->headers);
 }
 
 HttpResult HttpClient::Get(const std::string& url) {
     HttpResult result;
-    CURL* curl = impl_->curl;
+    const Curl& lib = impl_->lib;
+    CURL* curl = impl_->share ? lib.easy_init() : nullptr;
     if (!curl) {
         result.error = "HTTP client could not start";
         return result;
     }
-    const Curl& lib = impl_->lib;
+    struct Cleanup {
+        const Curl& lib;
+        CURL* curl;
+        ~Cleanup() { lib.easy_cleanup(curl); }
+    } cleanup{lib, curl};
+    lib.easy_setopt(curl, CURLOPT_SHARE, impl_->share);
     Sink sink{&result.body, limits_.maxBody};
     lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
     lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);

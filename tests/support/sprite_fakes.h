@@ -55,6 +55,10 @@ class FakeDisplay final : public Display {
 struct SoundLog {
     std::vector<std::string> events; // "play#N looped", "play#N", "stop#N", "volume#N -800"
     int buffers = 0;
+    struct Played {
+        int id, frequency, pan;
+    };
+    std::vector<Played> played; // every play with the rate and position it was given
 };
 
 class FakeSoundBuffer final : public SoundBuffer {
@@ -63,6 +67,7 @@ class FakeSoundBuffer final : public SoundBuffer {
     void Play(bool looped) override {
         playing = true;
         log_->events.push_back("play#" + std::to_string(id_) + (looped ? " looped" : ""));
+        log_->played.push_back({id_, frequency, pan});
     }
     void Stop() override {
         playing = false;
@@ -73,6 +78,8 @@ class FakeSoundBuffer final : public SoundBuffer {
         volume = v;
         log_->events.push_back("volume#" + std::to_string(id_) + " " + std::to_string(v));
     }
+    void SetFrequency(int hz) override { frequency = hz; }
+    void SetPan(int p) override { pan = p; }
     std::unique_ptr<SoundBuffer> Duplicate() override {
         auto copy = std::make_unique<FakeSoundBuffer>(log_);
         log_->events.push_back("dup#" + std::to_string(id_) + "->" + std::to_string(copy->id_));
@@ -82,6 +89,7 @@ class FakeSoundBuffer final : public SoundBuffer {
 
     bool playing = false;
     int volume = 0;
+    int frequency = 0, pan = 0;
 
   private:
     std::shared_ptr<SoundLog> log_;

@@ -36,9 +36,21 @@ for _ in $(seq 200); do
 done
 [ -n "$WIN" ] || fail "no window titled \"$TITLE\" appeared; game output: $(cat "$WORK/game.log")"
 
-# In the C locale xprop writes the UTF-8 title as octal escapes.
-name=$(LC_ALL=C.UTF-8 xprop -id "$WIN" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/')
-[ "$name" = "$TITLE" ] || fail "window title is \"$name\""
+# The title's bytes, read as numbers so that the caller's locale (C, with its
+# octal escapes, in an empty environment) does not matter.
+bytes_of() { od -An -tu1 -v | tr -s ' \n' ' ' | sed -E 's/^ //; s/ $//; s/ /, /g'; }
+want=$(printf '%s' "$TITLE" | bytes_of)
+name=$(xprop -id "$WIN" -notype -f _NET_WM_NAME 8c '=$0+' _NET_WM_NAME | sed -E 's/^_NET_WM_NAME=//')
+[ "$name" = "$want" ] || fail "_NET_WM_NAME holds the bytes $name, not those of \"$TITLE\""
+# The legacy WM_NAME, read by older window managers and tools: compound text
+# (or UTF-8 typed as such), never the UTF-8 bytes posing as Latin-1. Decoded
+# in the C.UTF-8 locale that every Debian carries.
+legacy=$(LC_ALL=C.UTF-8 xprop -id "$WIN" WM_NAME)
+case $legacy in
+  "WM_NAME(COMPOUND_TEXT) = "* | "WM_NAME(UTF8_STRING) = "*) ;;
+  *) fail "WM_NAME has the wrong type: $legacy" ;;
+esac
+[ "$(sed -E 's/^[^=]*= "(.*)"$/\1/' <<<"$legacy")" = "$TITLE" ] || fail "WM_NAME reads \"$legacy\""
 
 # The window may be resized once more while it settles; give it a moment.
 for _ in $(seq 20); do

@@ -53,15 +53,18 @@ class ScoreServer {
     // Safe from any thread.
     void Stop();
 
-  private:
+    // One request as the HTTP server hands it over, and its log line; public
+    // so that arbitrary requests can be fed to them without a socket.
     void Handle(const httplib::Request& req, httplib::Response& res);
+    void Log(const httplib::Request& req, const httplib::Response& res);
+
+  private:
     bool Admit(RateLimiter& limiter, const std::string& address, httplib::Response& res);
     void VersionCheck(httplib::Response& res);
     void Submission(const std::string& inf, httplib::Response& res);
     void TablePage(httplib::Response& res);
     void ForgetExpiredTokens(int64_t now);
     std::string Address(const httplib::Request& req) const;
-    void Log(const httplib::Request& req, const httplib::Response& res);
     void LogLine(const std::string& line);
 
     ScoreServerOptions options_;

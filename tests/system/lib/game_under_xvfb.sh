@@ -48,5 +48,10 @@ done
 export DISPLAY=":$(head -n1 "$WORK/display")"
 export SDL_AUDIODRIVER=dummy
 
-(cd "$WORK" && exec "$WORK/game/vodovorot") >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
+# Starts the game from $WORK/game; a script that prepares the folder first sets
+# VV_DELAY_START and calls this itself.
+start_game() {
+  (cd "$WORK" && exec "$WORK/game/vodovorot") >"$WORK/game.log" 2>&1 &
+  GAME_PID=$!
+}
+[ -n "${VV_DELAY_START:-}" ] || start_game

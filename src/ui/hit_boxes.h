@@ -8,6 +8,15 @@
 
 namespace vv {
 
+// Open box: every edge excluded.
+inline bool Inside(int x, int y, int left, int right, int top, int bottom) {
+    return left < x && x < right && top < y && y < bottom;
+}
+// Closed box: every edge included.
+inline bool Within(int x, int y, int left, int right, int top, int bottom) {
+    return left <= x && x <= right && top <= y && y <= bottom;
+}
+
 // Width and height of each item's highlight picture, by item 1..7; an item
 // without a picture is 0 x 0 and so has an empty box.
 struct ItemSize {

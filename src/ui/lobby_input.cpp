@@ -6,13 +6,6 @@ namespace vv {
 
 namespace {
 
-bool Inside(int x, int y, int left, int right, int top, int bottom) {
-    return left < x && x < right && top < y && y < bottom;
-}
-bool Within(int x, int y, int left, int right, int top, int bottom) {
-    return left <= x && x <= right && top <= y && y <= bottom;
-}
-
 struct ItemBox {
     int item;
     int left, rightPad, top, bottomPad; // left < X < rightPad + W, top < Y < bottomPad + H

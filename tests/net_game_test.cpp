@@ -290,6 +290,81 @@ TEST_F(NetGame, TheHostsLeaveEndsTheRoundForAllThenTheGame) {
     EXPECT_EQ(c->Scene, "Menu");
 }
 
+TEST_F(NetGame, TheHostLeavesWhileTheOthersAreStillTalking) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // Everyone keeps swimming and growing while the host ends the round, a
+    // client wins one at the same moment and another leaves for good: the
+    // host's machine takes whatever is still on its way in any order.
+    const auto talk = [&] {
+        for (Harness* h : {&b, &c}) {
+            if ((*h)->Scene != "Game") continue;
+            if (TPlayer* own = (*h)->world.LocalFish()) {
+                (*h)->NudgeLocalFish(1, 1);
+                GrowByHazard(h->form(), *own);
+            }
+            h->frames(1);
+        }
+    };
+    for (int i = 0; i < 5; ++i)
+        talk();
+    c->EndRound(5);
+    a.key_up(vk::Escape);
+    b.key_up(vk::Escape);
+    b->AnswerExitGame(true);
+    for (int i = 0; i < 20; ++i) {
+        talk();
+        a.frames(1);
+    }
+    // A round won on the way may have started the next one's intro here;
+    // the host still gets out, and what the others send meanwhile is dropped.
+    for (int i = 0; i < 2000 && a->Scene != "Menu"; ++i) {
+        if (!a->world.RoundIntro) a.key_up(vk::Escape);
+        talk();
+        a.frames(1);
+    }
+    EXPECT_EQ(a->Scene, "Menu");
+    EXPECT_FALSE(a->DXPlay1->IsOpen());
+    for (int i = 0; i < 20; ++i) {
+        talk();
+        a.frames(1);
+    }
+    for (int i = 0; i < SeaState::kPlayerSlots; ++i)
+        EXPECT_EQ(a->world.PlayerFishAt(i), nullptr);
+    ASSERT_TRUE(Pump([&] { return c->DXPlay1->IsHost() && c->DXPlay1->Players().Count() == 1; }));
+}
+
+TEST_F(NetGame, AClientLostAsTheHostEndsTheRound) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    for (int i = 0; i < 5; ++i) {
+        c->NudgeLocalFish(1, 1);
+        GrowByHazard(c.form(), *c->world.LocalFish());
+        c.frames(1);
+    }
+    c->DXPlay1->DropLine();
+    a.key_up(vk::Escape);
+    ASSERT_TRUE(Pump([&] { return a->DXPlay1->Players().Count() == 2 && !c->DXPlay1->IsOpen(); }));
+    for (int i = 0; i < 10; ++i) {
+        b->NudgeLocalFish(1, 1);
+        b.frames(1);
+        a.frames(1);
+    }
+    // The results show; the host's next leave ends its game.
+    EXPECT_TRUE(a->Timer2.Enabled());
+    EXPECT_TRUE(a->world.ResultsTable->Visible);
+    a.frames(1);
+    a.key_up(vk::Escape);
+    EXPECT_EQ(a->Scene, "Menu");
+    ASSERT_TRUE(Pump([&] { return b->DXPlay1->IsHost() && b->DXPlay1->Players().Count() == 1; }));
+    b.key_up(vk::Escape);
+    EXPECT_EQ(b->Scene, "Menu");
+}
+
 TEST_F(NetGame, TheSessionOutlivesItsHost) {
     StartThree();
     Harness& b = games[1];

@@ -98,7 +98,7 @@ TEST(FuzzSeeds, ScoreServerRequests) {
          {"/cgi/version.pl?prg=Finnaro&version&ver=1.0", "/cgi/version.pl?prg=Finnaro&show&type=0",
           "/cgi/version.pl?prg=Finnaro&hs&inf=", "/cgi/version.pl?prg=Finnaro&hs&inf=%41%42",
           "/cgi/version.pl?prg=Finnaro&hs&inf=" + std::string(600, 'A'), "/cgi/version.pl?prg=Other",
-          "/cgi/version.pl", std::string("/\x01\x7f?prg=Finnaro&&=&version", 29), "?"});
+          "/cgi/version.pl", std::string("/\x01\x7f?prg=Finnaro&&=&version"), "?"});
 }
 
 } // namespace

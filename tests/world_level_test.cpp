@@ -66,7 +66,7 @@ TEST(Levels, StartLevelResetsSizeAndGrowthButKeepsScoreLivesAndProtection) {
 TEST(Levels, OldLevelFishGoWithoutTouchingTheCountAndHazardsWithIt) {
     SeaGame g;
     g.StartSingle();
-    TFish* fish = AddFish(g.f, 4, 200, 1);
+    SpriteRef<TFish> fish = AddFish(g.f, 4, 200, 1);
     AddHazard(g.f, 4, 300, 4);
     EXPECT_EQ(g.s.FishCount, 1);
     StartLevel(g.f);
@@ -77,7 +77,7 @@ TEST(Levels, OldLevelFishGoWithoutTouchingTheCountAndHazardsWithIt) {
     g.EndPause();
     g.Step();
     EXPECT_EQ(g.s.FishTable[1].get(), nullptr);
-    EXPECT_TRUE(fish->IsDead());
+    EXPECT_EQ(fish.get(), nullptr); // freed, not merely hidden
     EXPECT_EQ(g.s.FishCount, 2);
     EXPECT_EQ(g.s.HazardCount, 0); // a hazard counts itself out
 }

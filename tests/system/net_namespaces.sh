@@ -51,22 +51,9 @@ wait_for() {
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
 
 # ---------------------------------------------------------------- the network
-ip netns add "$SWITCH" || fail "cannot create network namespaces"
-NAMESPACES+=("$SWITCH")
-ip -n "$SWITCH" link add br0 type bridge || fail "cannot create a bridge"
-ip -n "$SWITCH" link set br0 up
-n=0
-for p in a b c d; do
-    n=$((n + 1))
-    ns=$ID$p
-    ip netns add "$ns" || fail "cannot create namespace $ns"
-    NAMESPACES+=("$ns")
-    ip -n "$ns" link add eth0 type veth peer name "port$p" netns "$SWITCH" || fail "cannot create veth"
-    ip -n "$ns" addr add "10.77.0.$n/24" brd + dev eth0
-    ip -n "$ns" link set lo up
-    ip -n "$ns" link set eth0 up
-    ip -n "$SWITCH" link set "port$p" master br0 up
-done
+# shellcheck source=lib/switched_hosts.sh
+source "$(dirname "$0")/lib/switched_hosts.sh"
+switched_hosts 10.77.0 a b c d
 
 # start NAME NS ARGS...: runs sessiontool in NS, its input a pipe we hold open.
 start() {

@@ -28,6 +28,7 @@ int main() {
     } catch (const std::exception& e) {
         // Without a window there is nowhere to show a message box.
         std::fprintf(stderr, "%s\n", e.what());
+        vv::EndSdlProcess();
         return 1;
     }
 
@@ -38,5 +39,8 @@ int main() {
     };
     std::error_code ec;
     const std::filesystem::path currentDir = std::filesystem::current_path(ec);
-    return vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform), config), currentDir);
+    const int status =
+        vv::RunApplication(std::make_unique<vv::TForm1>(std::move(platform), config), currentDir);
+    vv::EndSdlProcess();
+    return status;
 }

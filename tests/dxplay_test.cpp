@@ -417,7 +417,12 @@ struct HandJoiner {
         while (peer && std::chrono::steady_clock::now() < until) {
             pollOthers();
             ENetEvent ev;
-            if (enet_host_service(host, &ev, 2) <= 0 || ev.peer != peer) continue;
+            if (enet_host_service(host, &ev, 2) <= 0) continue;
+            if (ev.peer != peer) {
+                // Beats from a peer asked earlier still arrive; they are ours to free.
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+                continue;
+            }
             if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                 enet_peer_send(peer, 0,
                                enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));

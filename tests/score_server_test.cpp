@@ -32,6 +32,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 enum class StoreKind { SQLite, PostgreSQL };
+void PrintTo(StoreKind kind, std::ostream* os) {
+    *os << (kind == StoreKind::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 std::string KindName(const ::testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::SQLite ? "SQLite" : "PostgreSQL";

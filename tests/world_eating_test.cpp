@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/sea_fixture.h"
 
 namespace vv::test {
@@ -20,6 +22,11 @@ struct PreyCase {
     uint8_t colour, playerDivisor, kind, fishDivisor;
     bool eaten;
 };
+// Test names show the case, never the struct's padding bytes.
+void PrintTo(const PreyCase& c, std::ostream* os) {
+    *os << "colour" << int(c.colour) << "_divisor" << int(c.playerDivisor) << "_kind" << int(c.kind)
+        << "_divisor" << int(c.fishDivisor) << (c.eaten ? "_eaten" : "_spared");
+}
 
 class PlayerEatsFish : public ::testing::TestWithParam<PreyCase> {};
 
@@ -95,6 +102,10 @@ struct BiteCase {
     uint8_t kind, colour, fishDivisor, playerDivisor;
     bool bites;
 };
+void PrintTo(const BiteCase& c, std::ostream* os) {
+    *os << "kind" << int(c.kind) << "_colour" << int(c.colour) << "_divisor" << int(c.fishDivisor)
+        << "_player" << int(c.playerDivisor) << (c.bites ? "_bites" : "_passes");
+}
 
 class FishEatsPlayer : public ::testing::TestWithParam<BiteCase> {};
 
@@ -244,6 +255,10 @@ struct HazardCase {
     uint32_t scoreAfter;
     uint8_t livesAfter;
 };
+void PrintTo(const HazardCase& c, std::ostream* os) {
+    *os << "kind" << int(c.kind) << "_score" << c.scoreBefore << "to" << c.scoreAfter << "_lives"
+        << int(c.livesBefore) << "to" << int(c.livesAfter);
+}
 
 class HazardEffect : public ::testing::TestWithParam<HazardCase> {};
 

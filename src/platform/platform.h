@@ -296,4 +296,8 @@ struct PlatformOptions {
 // `fontFolder` is where the game's font files lie (the game folder).
 Platform MakeSdlPlatform(const PlatformOptions& options, const std::string& fontFolder);
 
+// For the end of the process, once every platform is gone: SDL keeps a desktop
+// bus connection and its global state until told that the process is done.
+void EndSdlProcess();
+
 } // namespace vv

@@ -34,4 +34,8 @@ Platform MakeSdlPlatform(const PlatformOptions& options, const std::string& font
     return p;
 }
 
+void EndSdlProcess() {
+    SDL_Quit();
+}
+
 } // namespace vv

@@ -1,0 +1,23 @@
+// Libraries that keep global state until the process ends and never free it:
+// fontconfig its configuration and caches, the desktop bus library what SDL's
+// connection to it set up (only a debug call releases that, and SDL leaves it
+// to the application on purpose). In sanitizer builds the leak checker would
+// stop every program that draws text or opens a window at exit, so their own
+// allocations alone are excused. Linked into the executables, not the core
+// library, because the checker looks for this hook in the program itself.
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VV_LEAK_CHECKED 1
+#endif
+
+#ifdef VV_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+#endif

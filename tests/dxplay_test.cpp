@@ -115,6 +115,17 @@ class DXPlayTest : public ::testing::Test {
             joiner.play.OpenSession(false, session, player);
         });
     }
+    // Alice hosts "GAME", then Bob and Carol join: peers 0, 1 and 2. True once
+    // Alice and Bob both list all three.
+    bool AliceBobAndCarol() {
+        Peer& a = Add();
+        a.Host("GAME", "Alice");
+        Peer& b = Add();
+        Join(b, "GAME", "Bob");
+        Peer& c = Add();
+        Join(c, "GAME", "Carol");
+        return PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; });
+    }
     static int Count(const std::vector<std::string>& v, const std::string& s) {
         return int(std::count(v.begin(), v.end(), s));
     }
@@ -354,13 +365,8 @@ TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
 }
 
 TEST_F(DXPlayTest, MessagesArriveCompleteAndInOrderToAllOrToOne) {
-    Peer& a = Add();
-    a.Host("GAME", "Alice");
-    Peer& b = Add();
-    Join(b, "GAME", "Bob");
-    Peer& c = Add();
-    Join(c, "GAME", "Carol");
-    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
+    ASSERT_TRUE(AliceBobAndCarol());
+    Peer &a = peers[0], &b = peers[1], &c = peers[2];
 
     const int kCount = 300;
     for (int i = 0; i < kCount; ++i) {
@@ -500,15 +506,17 @@ TEST_F(DXPlayTest, OnlyTheHostLetsPlayersIn) {
     EXPECT_EQ(ParseRefuse(*notHost), RefuseReason::NotHost);
     // The host lets one more in, then the session is full.
     HandJoiner third(9002, "Third", [&] { PollAll(); });
-    ASSERT_TRUE(ParseWelcome(
-        *third.Ask(a.play.SessionPort(),
-                   EncodeJoin({*ParseGuid(kGameGuid), instance, third.id, third.Port(), "Third"}))));
+    const auto welcome = third.Ask(
+        a.play.SessionPort(), EncodeJoin({*ParseGuid(kGameGuid), instance, third.id, third.Port(), "Third"}));
+    ASSERT_TRUE(welcome);
+    ASSERT_TRUE(ParseWelcome(*welcome));
     const auto full =
         intruder.Ask(a.play.SessionPort(),
                      EncodeJoin({*ParseGuid(kGameGuid), instance, intruder.id, intruder.Port(), "Intruder"}));
     ASSERT_TRUE(full);
     EXPECT_EQ(ParseRefuse(*full), RefuseReason::Full);
-    PollAll();
+    // Mia hears of Third from the host, which may take a moment on a busy machine.
+    PollUntil([&] { return m.play.Players().Count() == 3; });
     EXPECT_THAT(a.Names(), ElementsAre("Alice", "Mia", "Third"));
     EXPECT_THAT(m.Names(), ElementsAre("Mia", "Alice", "Third"));
 }
@@ -558,13 +566,8 @@ TEST_F(DXPlayTest, FullSessionsAreNotListedAndRefuseLateJoiners) {
 }
 
 TEST_F(DXPlayTest, LeavingIsSeenAsDeletedAndTheHostRoleMovesToTheEarliest) {
-    Peer& a = Add();
-    a.Host("GAME", "Alice");
-    Peer& b = Add();
-    Join(b, "GAME", "Bob");
-    Peer& c = Add();
-    Join(c, "GAME", "Carol");
-    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
+    ASSERT_TRUE(AliceBobAndCarol());
+    Peer &a = peers[0], &b = peers[1], &c = peers[2];
 
     a.play.CloseSession();
     ASSERT_TRUE(PollUntil([&] { return b.play.Players().Count() == 2 && c.play.Players().Count() == 2; }));
@@ -587,13 +590,8 @@ TEST_F(DXPlayTest, LeavingIsSeenAsDeletedAndTheHostRoleMovesToTheEarliest) {
 // A client whose line is cut: the others see it deleted, it sees the session
 // lost, then closed.
 TEST_F(DXPlayTest, ACutLineLosesTheSessionForThatPlayerOnly) {
-    Peer& a = Add();
-    a.Host("GAME", "Alice");
-    Peer& b = Add();
-    Join(b, "GAME", "Bob");
-    Peer& c = Add();
-    Join(c, "GAME", "Carol");
-    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
+    ASSERT_TRUE(AliceBobAndCarol());
+    Peer &a = peers[0], &b = peers[1], &c = peers[2];
 
     c.play.DropLine();
     ASSERT_TRUE(PollUntil([&] { return !c.play.IsOpen(); }, 6000));

@@ -1,20 +1,20 @@
 #include "support/postgres_cluster.h"
 
-#include <grp.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace vv::test {
 
@@ -35,51 +35,26 @@ std::string ServerBinaries() {
 }
 
 // PostgreSQL refuses to run as root; as root the cluster belongs to "nobody".
-struct RunAs {
-    RunAs() {
-        if (geteuid() != 0) return;
-        const passwd* pw = getpwnam("nobody");
-        if (!pw) throw std::runtime_error("no user nobody to run PostgreSQL as");
-        drop = true;
-        uid = pw->pw_uid;
-        gid = pw->pw_gid;
-    }
-    bool drop = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-// Starts a program as the cluster's user, its output in `logPath`; it gets
-// `deathSignal` when the test process ends, however it ends.
-int Start(const RunAs& as, std::vector<std::string> argv, const std::string& logPath, int deathSignal) {
-    std::vector<char*> cargs;
-    for (auto& a : argv)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        FILE* log = std::fopen(logPath.c_str(), "a");
-        if (log) {
-            dup2(fileno(log), 1);
-            dup2(fileno(log), 2);
-        }
-        if (as.drop && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0)) _exit(126);
-        // Set after the change of user, which would clear it.
-        prctl(PR_SET_PDEATHSIG, deathSignal);
-        if (getppid() != parent) _exit(127);
-        execv(cargs[0], cargs.data());
-        _exit(127);
-    }
-    return pid;
+std::optional<ChildSetup::User> ClusterUser() {
+    if (geteuid() != 0) return std::nullopt;
+    const passwd* pw = getpwnam("nobody");
+    if (!pw) throw std::runtime_error("no user nobody to run PostgreSQL as");
+    return ChildSetup::User{pw->pw_uid, pw->pw_gid};
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// Starts a program as the cluster's user, its output appended to `logPath`;
+// it gets `deathSignal` when the test process ends, however it ends.
+pid_t Start(const std::optional<ChildSetup::User>& user, std::vector<std::string> argv,
+            const std::string& logPath, int deathSignal) {
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) throw std::runtime_error("cannot write " + logPath);
+    ChildSetup setup;
+    setup.stdoutFd = setup.stderrFd = log;
+    setup.runAs = user;
+    setup.deathSignal = deathSignal;
+    const pid_t pid = StartChild(std::move(argv), setup);
+    close(log);
+    return pid;
 }
 
 void Exec(const std::string& url, const std::string& sql) {
@@ -96,18 +71,16 @@ void Exec(const std::string& url, const std::string& sql) {
 
 PostgresCluster::PostgresCluster(bool durable) {
     const std::string bin = ServerBinaries();
-    const RunAs as;
-    if (as.drop && chown(dir_.Path().c_str(), as.uid, as.gid) != 0)
+    const auto as = ClusterUser();
+    if (as && chown(dir_.Path().c_str(), as->uid, as->gid) != 0)
         throw std::runtime_error("cannot hand " + dir_.Path() + " to nobody");
     const std::string data = dir_.Path() + "/data", log = dir_.Path() + "/log";
 
-    int status = 0;
-    const int initdb = Start(as,
-                             {bin + "/initdb", "-D", data, "-U", kSuperuser, "--auth=trust", "--no-sync",
-                              "-E", "UTF8", "--locale=C"},
-                             log, SIGKILL);
-    if (waitpid(initdb, &status, 0) != initdb || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("initdb failed:\n" + ReadFile(log));
+    const pid_t initdb = Start(as,
+                               {bin + "/initdb", "-D", data, "-U", kSuperuser, "--auth=trust", "--no-sync",
+                                "-E", "UTF8", "--locale=C"},
+                               log, SIGKILL);
+    if (WaitChild(initdb) != 0) throw std::runtime_error("initdb failed:\n" + ReadWholeFile(log));
 
     std::vector<std::string> args{bin + "/postgres",  "-D", data, "-k", dir_.Path(), "-c",
                                   "listen_addresses="};
@@ -121,15 +94,16 @@ PostgresCluster::PostgresCluster(bool durable) {
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (PQping(Url().c_str()) != PQPING_OK) {
+        int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            throw std::runtime_error("PostgreSQL did not start:\n" + ReadFile(log));
+            throw std::runtime_error("PostgreSQL did not start:\n" + ReadWholeFile(log));
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid_, SIGQUIT);
-            waitpid(pid_, &status, 0);
+            WaitChild(pid_);
             pid_ = -1;
-            throw std::runtime_error("PostgreSQL did not come up in time:\n" + ReadFile(log));
+            throw std::runtime_error("PostgreSQL did not come up in time:\n" + ReadWholeFile(log));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -138,8 +112,7 @@ PostgresCluster::PostgresCluster(bool durable) {
 PostgresCluster::~PostgresCluster() {
     if (pid_ < 0) return;
     kill(pid_, SIGQUIT);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    WaitChild(pid_);
 }
 
 std::string PostgresCluster::Url(const std::string& database) const {

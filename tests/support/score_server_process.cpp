@@ -3,48 +3,27 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace vv::test {
 
 namespace {
 
-// Forks and execs the server; the child dies with the test process, so a
-// failed test never leaves a server behind.
-int Spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
+// Runs the server with `args`, its output on the two descriptors.
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
     std::vector<std::string> argv{ScoreServerBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        dup2(stdoutFd, 1);
-        dup2(stderrFd, 2);
-        execv(cargs[0], cargs.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int WaitExit(int pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ChildSetup setup;
+    setup.stdoutFd = stdoutFd;
+    setup.stderrFd = stderrFd;
+    return StartChild(std::move(argv), setup);
 }
 
 } // namespace
@@ -105,16 +84,13 @@ ScoreServerProcess::~ScoreServerProcess() {
 int ScoreServerProcess::Stop() {
     if (pid_ < 0) return -1;
     kill(pid_, SIGTERM);
-    const int status = WaitExit(pid_);
+    const int status = WaitChild(pid_);
     pid_ = -1;
     return status;
 }
 
 std::string ScoreServerProcess::Log() const {
-    std::ifstream in(logPath_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadWholeFile(logPath_);
 }
 
 int RunScoreServer(const std::vector<std::string>& args, std::string& output) {
@@ -123,11 +99,8 @@ int RunScoreServer(const std::vector<std::string>& args, std::string& output) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int pid = Spawn(args, fd, fd);
     close(fd);
-    const int status = WaitExit(pid);
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    output = s.str();
+    const int status = WaitChild(pid);
+    output = ReadWholeFile(path);
     return status;
 }
 

@@ -1,0 +1,35 @@
+// Programs the tests start (servers, database clusters): each dies with the
+// test process however that ends, so a failed test never leaves one running.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vv::test {
+
+struct ChildSetup {
+    int stdoutFd = -1; // -1: the test's own
+    int stderrFd = -1;
+    struct User {
+        uid_t uid;
+        gid_t gid;
+    };
+    std::optional<User> runAs; // a user to switch to before the program starts
+    int deathSignal = SIGTERM; // what the child gets when the test process ends
+};
+
+// Starts `argv[0]` with `argv`; throws when it cannot fork.
+pid_t StartChild(std::vector<std::string> argv, const ChildSetup& setup);
+
+// Waits for `pid` to end: its exit status, 128 + the signal that ended it, or
+// -1 when it is not our child.
+int WaitChild(pid_t pid);
+
+// The whole of a file the child wrote; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace vv::test

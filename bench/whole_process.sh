@@ -41,6 +41,8 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+# shellcheck source=../tests/system/lib/display_and_settings.sh
+source "$(dirname "$0")/../tests/system/lib/display_and_settings.sh"
 
 # A game folder of its own per instance: the program is copied (it finds its
 # data beside itself), the data linked; windowed settings, sound on, music as
@@ -50,26 +52,12 @@ game_folder() { # SOURCE_GAME_DIR NAME
   mkdir -p "$dir"
   cp "$1/vodovorot" "$dir/"
   for d in Data Sound Fonts Icon.png; do ln -s "$1/$d" "$dir/$d"; done
-  {
-    printf "\\x0$MUSIC\\x01\\x01"
-    head -c 11 /dev/zero
-    printf '\x04GAME\x00\x00\x00\x00\x00\x00'
-    printf '\x06ANONIM\x00\x00\x00\x00'
-    printf '\x015\x00\x00'
-    head -c 200 /dev/zero
-    printf '\x06\x00\x00\x00'
-  } >"$dir/Config.cfg"
+  write_settings "$dir/Config.cfg" ANONIM "$MUSIC" 1
   echo "$dir"
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -n1 "$WORK/display")"
+start_xvfb "$WORK"
+export DISPLAY=$XVFB_DISPLAY
 export SDL_AUDIODRIVER=dummy
 
 # CPU ticks (user + system of every thread) and peak RSS in KiB.

@@ -63,24 +63,8 @@ source "$(dirname "$0")/lib/switched_hosts.sh"
 switched_hosts 10.78.0 "${PLAYERS[@]}"
 
 # ---------------------------------------------------------------- one game
-# Settings: windowed, music and sound off, the player's name, session "GAME",
-# 5 rounds, an empty table, six help pages (244 bytes).
-short() { # TEXT CAPACITY: a length-prefixed string of that capacity
-    printf "\\x$(printf %02x "${#1}")%s" "$1"
-    head -c $(($2 - ${#1})) /dev/zero
-}
-write_config() {
-    {
-        printf '\x00\x00\x01'
-        short "" 10
-        short GAME 10
-        short "$2" 10
-        short 5 3
-        head -c 200 /dev/zero
-        printf '\x06\x00\x00\x00'
-    } >"$1"
-    [ "$(stat -c %s "$1")" = 244 ] || fail "the settings file for $2 is not 244 bytes"
-}
+# shellcheck source=lib/display_and_settings.sh
+source "$(dirname "$0")/lib/display_and_settings.sh"
 
 in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 10 s at most
     local p=$1
@@ -92,16 +76,10 @@ start_game() {
     local p=$1 ns=$ID$1
     mkdir -p "$WORK/$p"
     cp -r "$BUILD_DIR/game" "$WORK/$p/game"
-    write_config "$WORK/$p/game/Config.cfg" "${NAME[$p]}"
-    ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-        3>"$WORK/$p/display" 2>"$WORK/$p/xvfb.log" &
-    PIDS+=($!)
-    for _ in $(seq 100); do
-        [ -s "$WORK/$p/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/$p/display" ] || fail "Xvfb did not start for ${NAME[$p]}"
-    DISP[$p]=":$(head -n1 "$WORK/$p/display")"
+    write_settings "$WORK/$p/game/Config.cfg" "${NAME[$p]}"
+    start_xvfb "$WORK/$p" ip netns exec "$ns"
+    PIDS+=("$XVFB_PID")
+    DISP[$p]=$XVFB_DISPLAY
     (cd "$WORK/$p" && exec ip netns exec "$ns" env DISPLAY="${DISP[$p]}" SDL_AUDIODRIVER=dummy \
         "$WORK/$p/game/vodovorot") >"$WORK/$p/game.log" 2>&1 &
     GPID[$p]=$!

@@ -23,29 +23,11 @@ trap cleanup EXIT
 
 # The game writes its settings beside itself: run a copy, not the build's folder.
 cp -r "$BUILD_DIR/game" "$WORK/game"
-# A first start would go full screen; these settings say windowed, with music
-# and sound off (244 bytes: the switches, the texts "", "GAME", "ANONIM" and
-# "5", an empty table, six help pages).
-{
-  printf '\x00\x00\x01'
-  head -c 11 /dev/zero
-  printf '\x04GAME\x00\x00\x00\x00\x00\x00'
-  printf '\x06ANONIM\x00\x00\x00\x00'
-  printf '\x015\x00\x00'
-  head -c 200 /dev/zero
-  printf '\x06\x00\x00\x00'
-} >"$WORK/game/Config.cfg"
-[ "$(stat -c %s "$WORK/game/Config.cfg")" = 244 ] || fail "the seeded settings file is not 244 bytes"
-
-# Xvfb picks a free display itself and reports its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -n1 "$WORK/display")"
+# shellcheck source=display_and_settings.sh
+source "$(dirname "${BASH_SOURCE[0]}")/display_and_settings.sh"
+write_settings "$WORK/game/Config.cfg"
+start_xvfb "$WORK"
+export DISPLAY=$XVFB_DISPLAY
 export SDL_AUDIODRIVER=dummy
 
 # Starts the game from $WORK/game; a script that prepares the folder first sets

@@ -95,7 +95,11 @@ find_window() {
         kill -0 "${GPID[$p]}" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "${WIN[$p]}" ] || fail "no window for ${NAME[$p]}"
+    if [ -z "${WIN[$p]}" ]; then
+        kill -0 "${GPID[$p]}" 2>/dev/null ||
+            fail "${NAME[$p]}'s game ended before its window showed; its output: $(tail -n 20 "$WORK/$p/game.log")"
+        fail "no window for ${NAME[$p]} within a minute"
+    fi
     sleep 0.5
     in_ns "$p" xdotool windowfocus --sync "${WIN[$p]}" 2>/dev/null
 }

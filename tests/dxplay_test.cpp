@@ -664,13 +664,8 @@ TEST_F(DXPlayTest, ClosingFromInsideAnEventIsSafe) {
     for (const From from : {From::Message, From::DeletePlayer, From::AddPlayer}) {
         SCOPED_TRACE(int(from));
         peers.clear();
-        Peer& a = Add();
-        a.Host("GAME", "Alice");
-        Peer& b = Add();
-        Join(b, "GAME", "Bob");
-        Peer& c = Add();
-        Join(c, "GAME", "Carol");
-        ASSERT_TRUE(PollUntil([&] { return b.play.Players().Count() == 3; }));
+        ASSERT_TRUE(AliceBobAndCarol());
+        Peer &a = peers[0], &b = peers[1], &c = peers[2];
         int raised = 0;
         auto close = [&](TCustomDXPlay& play) {
             ++raised;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #define VV_FUZZ_SEEDS_ONLY
+#include "../fuzz/game_receive.cpp"
 #include "../fuzz/http_reply.cpp"
 #include "../fuzz/score_record.cpp"
 #include "../fuzz/score_server.cpp"
@@ -52,6 +53,11 @@ const std::map<std::string, Target>& Targets() {
         {"xm_module", fuzz::XmModuleOneInput},
         {"http_reply", fuzz::HttpReplyOneInput},
         {"score_server", fuzz::ScoreServerOneInput},
+        {"game_receive",
+         [](const uint8_t* data, size_t size) {
+             fuzz::ReceivingGame game;
+             game.Run(data, size);
+         }},
     };
     return targets;
 }
@@ -99,6 +105,25 @@ TEST(FuzzSeeds, ScoreServerRequests) {
           "/cgi/version.pl?prg=Finnaro&hs&inf=", "/cgi/version.pl?prg=Finnaro&hs&inf=%41%42",
           "/cgi/version.pl?prg=Finnaro&hs&inf=" + std::string(600, 'A'), "/cgi/version.pl?prg=Other",
           "/cgi/version.pl", std::string("/\x01\x7f?prg=Finnaro&&=&version"), "?"});
+}
+
+// Every kind of message, with a few arguments, from every place in the list
+// (and beyond it), in each scene, as host and as client.
+TEST(FuzzSeeds, GameReceiveEveryKindInEveryScene) {
+    fuzz::ReceivingGame game;
+    for (uint8_t setup = 0; setup < 6; ++setup)
+        for (int kind = 0; kind < 64; ++kind) {
+            std::vector<uint8_t> input{setup};
+            for (uint8_t sender = 0; sender < 8; ++sender) {
+                const auto m = EncodeGameMessage(
+                    {uint8_t(kind), uint8_t(sender * 37), int16_t(-sender), int32_t(sender * 0x01010101u)});
+                input.push_back(uint8_t(sender | (sender == 3 ? 0x80 : 0)));
+                input.push_back(uint8_t(m.size()));
+                input.insert(input.end(), m.begin(), m.end());
+                input.insert(input.end(), {uint8_t(sender), 4, 0xFF, 0xFF, uint8_t(kind), 0});
+            }
+            game.Run(input.data(), input.size());
+        }
 }
 
 } // namespace

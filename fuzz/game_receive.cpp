@@ -84,8 +84,10 @@ class ReceivingGame {
 
 #ifndef VV_FUZZ_SEEDS_ONLY
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static vv::fuzz::ReceivingGame* game = new vv::fuzz::ReceivingGame; // for the whole campaign
-    game->Run(data, size);
+    // Made at the first input and closed at exit before anything it plays
+    // through: its sound thread must not outlive what it reads.
+    static vv::fuzz::ReceivingGame game;
+    game.Run(data, size);
     return 0;
 }
 #endif

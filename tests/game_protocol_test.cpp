@@ -130,6 +130,11 @@ TEST(Receive, SpawnsOfKindsNobodyDrawsAreDropped) {
     r.From(1, Game(msg::FishSpawned, 9, 100, -4));
     r.From(1, Game(msg::FishSpawned, 3, 100, 0));
     r.From(1, Game(msg::HazardSpawned, 7, 100, 4));
+    // Speeds no fish swims: one step would take it to the end of the plane.
+    r.From(1, Game(msg::FishSpawned, 3, 100, INT32_MAX));
+    r.From(1, Game(msg::FishSpawned, 3, 100, 65));
+    r.From(1, Game(msg::HazardSpawned, 5, 100, INT32_MIN));
+    r.From(1, Game(msg::HazardSpawned, 5, 100, -65));
     EXPECT_EQ(r.g.s.FishCount, 0);
     EXPECT_EQ(r.g.s.HazardCount, 0);
     r.From(1, Game(msg::FishSpawned, 3, 250, -4));

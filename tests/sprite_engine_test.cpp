@@ -207,6 +207,22 @@ TEST_F(EngineTest, HitStopSetByTheHandler) {
     EXPECT_EQ(Take(), "s>a s>b");
 }
 
+// A peer's message can put a fish at the end of the 32-bit plane: its far
+// edge stops there instead of wrapping round, so it still meets what it
+// overlaps and is never taken for something on the surface.
+TEST_F(EngineTest, SpritesAtTheEndsOfThePlaneKeepTheirBounds) {
+    Probe* s = Make("s", INT32_MAX - 5, 100);
+    Make("near", INT32_MAX - 8, 100);
+    Probe* low = Make("low", INT32_MIN, 300);
+    low->Y = INT32_MIN + 3;
+    EXPECT_EQ(s->GetBounds(), (TRect{INT32_MAX - 5, 100, INT32_MAX, 110}));
+    EXPECT_EQ(low->GetBounds(), (TRect{INT32_MIN, INT32_MIN + 3, INT32_MIN + 10, INT32_MIN + 13}));
+    EXPECT_EQ(s->CheckHits(), 1);
+    EXPECT_EQ(Take(), "s>near");
+    component.Draw();
+    EXPECT_EQ(engine.DrawCount, 0);
+}
+
 TEST_F(EngineTest, SpritesWhollyOffTheSurfaceAreNotRendered) {
     struct Case {
         const char* name;

@@ -28,9 +28,17 @@ TSprite::~TSprite() {
     }
 }
 
+namespace {
+// A sprite may stand anywhere a message put it: its edges stop at the ends of
+// the 32-bit range rather than wrap round to the other side.
+int32_t Saturated(double v) {
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+} // namespace
+
 TRect TSprite::GetBounds() const {
-    const int32_t left = int32_t(WorldX()), top = int32_t(WorldY());
-    return {left, top, left + Width, top + Height};
+    const double left = WorldX(), top = WorldY();
+    return {Saturated(left), Saturated(top), Saturated(left + Width), Saturated(top + Height)};
 }
 
 double TSprite::WorldX() const {

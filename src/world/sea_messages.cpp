@@ -95,14 +95,24 @@ void ApplyParalysisSelf(SeaContext& sea, int index) {
     f->Paralysed = true;
 }
 
+namespace {
+// Our own spawns swim 3 to 9 pixels a frame. A speed far beyond that from a
+// peer would carry the fish to the edge of the 32-bit plane in one step.
+constexpr int32_t kFastestSpawn = 64;
+
+bool SpawnSpeedAccepted(int32_t speed) {
+    return speed != 0 && speed >= -kFastestSpawn && speed <= kFastestSpawn;
+}
+} // namespace
+
 bool ApplyFishSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed) {
-    if (kind < 1 || kind > 8 || speed == 0) return false;
+    if (kind < 1 || kind > 8 || !SpawnSpeedAccepted(speed)) return false;
     AddFish(sea, speed, y, kind);
     return true;
 }
 
 bool ApplyHazardSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed) {
-    if (kind < 1 || kind > 6 || speed == 0) return false;
+    if (kind < 1 || kind > 6 || !SpawnSpeedAccepted(speed)) return false;
     AddHazard(sea, speed, y, kind);
     return true;
 }

@@ -27,8 +27,8 @@ void ApplyParalysisAll(SeaContext& sea);
 void ApplyParalysisSelf(SeaContext& sea, int index);
 
 // Spawn messages from the host: the same enemy fish or hazard, in the next
-// slot. Kinds nobody draws and a speed of 0 (which would make this machine
-// draw its own) are dropped; false then.
+// slot. Kinds nobody draws, a speed of 0 (which would make this machine
+// draw its own) and speeds no fish swims are dropped; false then.
 bool ApplyFishSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed);
 bool ApplyHazardSpawned(SeaContext& sea, uint8_t kind, uint16_t y, int32_t speed);
 

@@ -10,6 +10,9 @@
 #   bash scripts/fuzz.sh                   # every target, 1 000 000 runs / 600 s each
 #   MIN_SECONDS=60 bash scripts/fuzz.sh draw xm_module
 set -uo pipefail
+# A root shell with an empty environment (a fresh machine) keeps bash's own
+# PATH unexported, and the programs started from here would find nothing.
+export PATH="${PATH:-/usr/sbin:/usr/bin:/sbin:/bin}"
 cd "$(dirname "$0")/.."
 MIN_RUNS=${MIN_RUNS:-1000000}
 MIN_SECONDS=${MIN_SECONDS:-600}

@@ -2,6 +2,9 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs the whole suite there. Ends like scripts/test.sh.
 set -uo pipefail
+# A root shell with an empty environment (a fresh machine) keeps bash's own
+# PATH unexported, and the programs started from here would find nothing.
+export PATH="${PATH:-/usr/sbin:/usr/bin:/sbin:/bin}"
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

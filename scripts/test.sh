@@ -2,6 +2,9 @@
 # Sets up everything on a fresh Debian machine, builds the game, the tools and
 # the tests, and runs the whole suite. Ends with a one-line pass/fail summary.
 set -uo pipefail
+# A root shell with an empty environment (a fresh machine) keeps bash's own
+# PATH unexported, and the programs started from here would find nothing.
+export PATH="${PATH:-/usr/sbin:/usr/bin:/sbin:/bin}"
 cd "$(dirname "$0")/.."
 bash scripts/build.sh || { echo "0 passed, 1 failed"; echo "BUILD FAILED"; exit 1; }
 ctest --test-dir build --output-on-failure -j"$(nproc)" 2>&1 | tee build/ctest.log

@@ -4,6 +4,9 @@
 # part of the game with a second thread; nothing else needs this build.
 #   bash scripts/tsan-net.sh [GTEST_FILTER]
 set -euo pipefail
+# A root shell with an empty environment (a fresh machine) keeps bash's own
+# PATH unexported, and the programs started from here would find nothing.
+export PATH="${PATH:-/usr/sbin:/usr/bin:/sbin:/bin}"
 cd "$(dirname "$0")/.."
 out=build-tsan
 mkdir -p "$out"

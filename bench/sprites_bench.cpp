@@ -13,29 +13,10 @@
 #include "sprites/package.h"
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
+#include "support/sprite_fakes.h"
 
 namespace vv {
 namespace {
-
-class BenchDisplay final : public Display {
-  public:
-    BenchDisplay()
-        : back_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888)) {}
-    ~BenchDisplay() override { SDL_FreeSurface(back_); }
-    bool CanDraw() const override { return true; }
-    SDL_Surface* Back() override { return back_; }
-    Canvas& BackCanvas() override { std::abort(); }
-    void Flip() override {}
-    void SetFullScreen(bool) override {}
-    bool IsFullScreen() const override { return false; }
-    bool IsForeground() const override { return true; }
-    void SetIcon(SDL_Surface*) override {}
-    bool PollEvent(WindowEvent&) override { return false; }
-    void WaitEvent(int) override {}
-
-  private:
-    SDL_Surface* back_;
-};
 
 Picture Noise(int w, int h, int colours, uint32_t seed) {
     Picture p;
@@ -76,7 +57,7 @@ void BM_LoadPicturePackage(benchmark::State& state) {
     const auto bytes = GamePackage();
     const std::string path = (std::filesystem::temp_directory_path() / "vv-bench-GData.dxg").string();
     WriteFileBytes(path, bytes);
-    BenchDisplay display;
+    fakes::FakeDisplay display;
     for (auto _ : state) {
         TDXImageList list(&display);
         list.Items.LoadFromFile(path); // read, decode and build every entry
@@ -95,7 +76,7 @@ void BM_LoadAndBuildGamePictures(benchmark::State& state) {
         state.SkipWithError("no game packages built");
         return;
     }
-    BenchDisplay display;
+    fakes::FakeDisplay display;
     for (auto _ : state) {
         TDXImageList menu(&display), game(&display);
         menu.Items.LoadFromFile(dir + "/Data/MData.dxg");
@@ -125,7 +106,7 @@ std::vector<Layout> FrameLayout() {
 }
 
 struct Scene {
-    BenchDisplay display;
+    fakes::FakeDisplay display;
     TDXImageList images{&display};
     TPictureCollectionItem* sea;
     TPictureCollectionItem* fish;

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-
-#include <sys/resource.h>
 
 #include "platform/cp1251.h"
 #include "shell/scene.h"
 #include "store/settings.h"
+#include "support/file_size_limit.h"
 #include "support/harness.h"
 #include "world/player.h"
 
@@ -16,6 +14,7 @@ namespace vv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 using test::Harness;
 
 // Harness::Options with full screen in the stored settings.
@@ -261,15 +260,11 @@ TEST(Options, AFailedSaveIsShownAndTheOldFileStays) {
     SelectMenuItem(h, 2);
     h.key_up(vk::Return);
     const auto before = h.config_bytes();
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    h.click(400, 220); // full screen, which saves
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(full.Active());
+        h.click(400, 220); // full screen, which saves
+    }
     ASSERT_EQ(h.shell().boxes.size(), 1u);
     EXPECT_EQ(h.shell().boxes[0].text.rfind("I/O error ", 0), 0u) << h.shell().boxes[0].text;
     EXPECT_EQ(h.config_bytes(), before);

@@ -7,12 +7,12 @@
 #include <random>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/cp1251.h"
 #include "store/settings.h"
+#include "support/file_size_limit.h"
 #include "support/harness.h"
 
 namespace vv {
@@ -263,21 +263,17 @@ TEST_F(SettingsFile, FailedSaveThrowsAndLeavesTheOldFile) {
     changed.HelpPages = 8;
 
     // The disk fills up half way through the new file.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        SaveSettings(changed, folder());
-    } catch (const InOutError& e) {
-        threw = true;
-        EXPECT_STREQ(e.what(), ("I/O error " + std::to_string(e.Code())).c_str());
+    {
+        test::FileSizeLimit full(100);
+        ASSERT_TRUE(full.Active());
+        try {
+            SaveSettings(changed, folder());
+        } catch (const InOutError& e) {
+            threw = true;
+            EXPECT_STREQ(e.what(), ("I/O error " + std::to_string(e.Code())).c_str());
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(threw);
     EXPECT_EQ(read(), before);
     // No temp file is left beside it.

@@ -5,19 +5,10 @@
 // stop every program that draws text or opens a window at exit, so their own
 // allocations alone are excused. Linked into the executables, not the core
 // library, because the checker looks for this hook in the program itself.
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VV_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VV_LEAK_CHECKED 1
-#endif
-
-#ifdef VV_LEAK_CHECKED
+//
+// Without the leak checker nobody calls it; it is there all the same, so that
+// an everyday build shows as well as a sanitizer build which programs lack it.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n";
 }
-#endif

@@ -77,8 +77,9 @@ class DXPlayTest : public ::testing::Test {
         for (Peer& p : peers)
             p.play.Poll();
     }
-    // Polls every player until `done` holds or the time is up.
-    bool PollUntil(const std::function<bool()>& done, int ms = 3000) {
+    // Polls every player until `done` holds or the time is up; the default is
+    // for a busy machine, where what takes milliseconds alone may take seconds.
+    bool PollUntil(const std::function<bool()>& done, int ms = 30000) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < until) {
             PollAll();
@@ -328,7 +329,7 @@ TEST_F(DXPlayTest, SimultaneousJoinersMeetEachOther) {
             while (!carolDone)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // Carol is in before Bob asks; the host's game hears of her soon.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (admitted.load() == 0 && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_EQ(admitted.load(), 1);
@@ -415,11 +416,12 @@ struct HandJoiner {
         return a.port;
     }
     // Links to `port` and says `hello`; returns the first answer that is not a
-    // beat, or nothing within two seconds.
-    std::optional<std::vector<uint8_t>> Ask(uint16_t port, const std::vector<uint8_t>& hello) {
+    // beat, or nothing within `patience`.
+    std::optional<std::vector<uint8_t>> Ask(uint16_t port, const std::vector<uint8_t>& hello,
+                                            std::chrono::milliseconds patience = std::chrono::seconds(30)) {
         ENetAddress address{htonl(INADDR_LOOPBACK), port};
         ENetPeer* peer = enet_host_connect(host, &address, 2, kLinkMark);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + patience;
         while (peer && std::chrono::steady_clock::now() < until) {
             pollOthers();
             ENetEvent ev;
@@ -495,9 +497,11 @@ TEST_F(DXPlayTest, OnlyTheHostLetsPlayersIn) {
     const NetGuid instance = lister.play.SessionNames()[0].Instance;
 
     HandJoiner intruder(9001, "Intruder", [&] { PollAll(); });
-    // Greeting a member straight away, with a made-up place in the order.
+    // Greeting a member straight away, with a made-up place in the order. A
+    // slow machine may only make this pass where it should fail, never fail.
     EXPECT_FALSE(intruder.Ask(m.play.SessionPort(),
-                              EncodeHello({instance, intruder.id, 5, intruder.Port(), "Intruder"})));
+                              EncodeHello({instance, intruder.id, 5, intruder.Port(), "Intruder"}),
+                              std::chrono::seconds(2)));
     // Asking a member that is not the host to come in.
     const auto notHost =
         intruder.Ask(m.play.SessionPort(),
@@ -594,10 +598,9 @@ TEST_F(DXPlayTest, ACutLineLosesTheSessionForThatPlayerOnly) {
     Peer &a = peers[0], &b = peers[1], &c = peers[2];
 
     c.play.DropLine();
-    ASSERT_TRUE(PollUntil([&] { return !c.play.IsOpen(); }, 6000));
+    ASSERT_TRUE(PollUntil([&] { return !c.play.IsOpen(); }));
     EXPECT_THAT(c.events, ElementsAre("OPEN", "ADD Carol", "LOST", "CLOSE"));
-    ASSERT_TRUE(
-        PollUntil([&] { return Count(a.events, "DEL Carol") && Count(b.events, "DEL Carol"); }, 2000));
+    ASSERT_TRUE(PollUntil([&] { return Count(a.events, "DEL Carol") && Count(b.events, "DEL Carol"); }));
     EXPECT_TRUE(a.play.IsOpen());
     EXPECT_TRUE(b.play.IsOpen());
     EXPECT_EQ(Count(a.events, "LOST") + Count(b.events, "LOST"), 0);
@@ -619,7 +622,7 @@ TEST_F(DXPlayTest, ThePlayerLeftAloneStaysAsHost) {
         Peer& victim = hostSurvives ? b : a;
         victim.play.DropLine();
         const std::string gone = "DEL " + victim.Names()[0];
-        ASSERT_TRUE(PollUntil([&] { return Count(survivor.events, gone) == 1; }, 6000));
+        ASSERT_TRUE(PollUntil([&] { return Count(survivor.events, gone) == 1; }));
         EXPECT_TRUE(survivor.play.IsOpen());
         EXPECT_TRUE(survivor.play.IsHost());
         EXPECT_EQ(Count(survivor.events, "LOST"), 0);

@@ -83,8 +83,8 @@ TEST(MultiplayerScreenshots, DISABLED_LobbyRoomRoundAndResults) {
 
     alice.key_up(vk::Escape);
     net.Run(120);
+    EXPECT_TRUE(net.RunUntil([&] { return carol->Timer2.Enabled(); }));
     carol.save_png(out / "results.png");
-    EXPECT_TRUE(carol->Timer2.Enabled());
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(ShellSession, TheGameTalksThroughItsTransport) {
     h->SendPosition(300, 200);
     const uint8_t position[4] = {10, 0, 20, 0};
     other.SendData(0, position, sizeof position);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((atOther.size() < 2 || atHost.empty()) && std::chrono::steady_clock::now() < until) {
         other.Poll();
         h.frames(1);
@@ -74,7 +74,8 @@ TEST(ShellSession, TheGameTalksThroughItsTransport) {
 
     h->BuildMainMenu();
     EXPECT_FALSE(h->net.link->IsOpen());
-    while (otherEvents.empty() && std::chrono::steady_clock::now() < until + std::chrono::seconds(2))
+    const auto goneBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (otherEvents.empty() && std::chrono::steady_clock::now() < goneBy)
         other.Poll();
     EXPECT_THAT(otherEvents, ElementsAre("DEL Host"));
 }

@@ -19,10 +19,16 @@ struct ChildSetup {
         gid_t gid;
     };
     std::optional<User> runAs; // a user to switch to before the program starts
+    // Where the program runs. The test's own folder may sit where only root
+    // may enter (a checkout in root's home), which a program run as another
+    // user could not even start in; empty: the test's own.
+    std::string workDir;
     int deathSignal = SIGTERM; // what the child gets when the test process ends
 };
 
-// Starts `argv[0]` with `argv`; throws when it cannot fork.
+// Starts `argv[0]` with `argv`. Throws when it cannot fork, or when the child
+// cannot become the program (cannot enter its folder, take on its user, or
+// run the file): the message says which and why.
 pid_t StartChild(std::vector<std::string> argv, const ChildSetup& setup);
 
 // Waits for `pid` to end: its exit status, 128 + the signal that ended it, or

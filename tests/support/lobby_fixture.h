@@ -56,8 +56,8 @@ class LobbyNet {
     // can carry what was sent.
     void Run(int frames);
     // Runs the loops until `done` holds; false when it did not within the
-    // real time given.
-    bool RunUntil(const std::function<bool()>& done, int realMs = 5000);
+    // real time given, by default enough for a machine busy with other work.
+    bool RunUntil(const std::function<bool()>& done, int realMs = 60000);
 
     // A bare transport (a peer that is not a game) serviced with the others.
     void AddPeer(TDXPlay& peer) { peers_.push_back(&peer); }

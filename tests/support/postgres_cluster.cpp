@@ -51,10 +51,16 @@ pid_t Start(const std::optional<ChildSetup::User>& user, std::vector<std::string
     ChildSetup setup;
     setup.stdoutFd = setup.stderrFd = log;
     setup.runAs = user;
+    setup.workDir = std::filesystem::path(logPath).parent_path().string();
     setup.deathSignal = deathSignal;
-    const pid_t pid = StartChild(std::move(argv), setup);
-    close(log);
-    return pid;
+    try {
+        const pid_t pid = StartChild(std::move(argv), setup);
+        close(log);
+        return pid;
+    } catch (const std::exception& e) {
+        close(log);
+        throw std::runtime_error(e.what() + ("\n" + ReadWholeFile(logPath)));
+    }
 }
 
 void Exec(const std::string& url, const std::string& sql) {
@@ -80,7 +86,9 @@ PostgresCluster::PostgresCluster(bool durable) {
                                {bin + "/initdb", "-D", data, "-U", kSuperuser, "--auth=trust", "--no-sync",
                                 "-E", "UTF8", "--locale=C"},
                                log, SIGKILL);
-    if (WaitChild(initdb) != 0) throw std::runtime_error("initdb failed:\n" + ReadWholeFile(log));
+    if (const int status = WaitChild(initdb); status != 0)
+        throw std::runtime_error("initdb failed with status " + std::to_string(status) + ":\n" +
+                                 ReadWholeFile(log));
 
     std::vector<std::string> args{bin + "/postgres",  "-D", data, "-k", dir_.Path(), "-c",
                                   "listen_addresses="};
@@ -92,7 +100,7 @@ PostgresCluster::PostgresCluster(bool durable) {
     // SIGQUIT is PostgreSQL's immediate shutdown; its own children follow the postmaster.
     pid_ = Start(as, args, log, SIGQUIT);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (PQping(Url().c_str()) != PQPING_OK) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {

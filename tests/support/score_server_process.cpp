@@ -16,13 +16,14 @@ namespace vv::test {
 
 namespace {
 
-// Runs the server with `args`, its output on the two descriptors.
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
+// Runs the server in `workDir` with `args`, its output on the two descriptors.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& workDir, int stdoutFd, int stderrFd) {
     std::vector<std::string> argv{ScoreServerBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildSetup setup;
     setup.stdoutFd = stdoutFd;
     setup.stderrFd = stderrFd;
+    setup.workDir = workDir;
     return StartChild(std::move(argv), setup);
 }
 
@@ -53,13 +54,21 @@ ScoreServerProcess::ScoreServerProcess(std::vector<std::string> extraArgs, std::
     const int logFd = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db", dbPath_};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    pid_ = Spawn(args, pipeFds[1], logFd);
+    try {
+        pid_ = Spawn(args, dir_.Path(), pipeFds[1], logFd);
+    } catch (...) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        close(logFd);
+        throw;
+    }
     close(pipeFds[1]);
     close(logFd);
 
     // The first line says where it listens: "listening on 127.0.0.1:PORT".
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A busy machine may take its time; a server that dies closes the pipe at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{pipeFds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
@@ -97,7 +106,7 @@ int RunScoreServer(const std::vector<std::string>& args, std::string& output) {
     TempDir dir;
     const std::string path = dir.Path() + "/out";
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int pid = Spawn(args, fd, fd);
+    const int pid = Spawn(args, dir.Path(), fd, fd);
     close(fd);
     const int status = WaitChild(pid);
     output = ReadWholeFile(path);

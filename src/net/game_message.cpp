@@ -1,5 +1,9 @@
 #include "net/game_message.h"
 
+#include <algorithm>
+
+#include "platform/byte_io.h"
+
 namespace vv {
 
 std::string_view MessageKindName(uint8_t kind) {
@@ -51,31 +55,53 @@ std::string_view MessageKindName(uint8_t kind) {
     }
 }
 
+namespace {
+
+template <std::size_t N> std::array<uint8_t, N> Fixed(const ByteWriter& w) {
+    std::array<uint8_t, N> out{};
+    std::copy_n(w.Data().begin(), std::min(N, w.Size()), out.begin());
+    return out;
+}
+
+} // namespace
+
 std::array<uint8_t, kGameMessageSize> EncodeGameMessage(const GameMessage& m) {
-    const auto v16 = uint16_t(m.Value16);
-    const auto v32 = uint32_t(m.Value32);
-    return {m.Kind,       m.Argument,        uint8_t(v16),       uint8_t(v16 >> 8),
-            uint8_t(v32), uint8_t(v32 >> 8), uint8_t(v32 >> 16), uint8_t(v32 >> 24)};
+    ByteWriter w;
+    w.U8(m.Kind);
+    w.U8(m.Argument);
+    w.I16(m.Value16);
+    w.I32(m.Value32);
+    return Fixed<kGameMessageSize>(w);
 }
 
 std::array<uint8_t, kPositionMessageSize> EncodePositionMessage(const PositionMessage& m) {
-    return {uint8_t(m.X), uint8_t(m.X >> 8), uint8_t(m.Y), uint8_t(m.Y >> 8)};
+    ByteWriter w;
+    w.U16(m.X);
+    w.U16(m.Y);
+    return Fixed<kPositionMessageSize>(w);
 }
 
 std::optional<GameMessage> DecodeGameMessage(std::span<const uint8_t> b) {
     if (b.size() < kShortestGameMessage || b.size() > kLongestMessage) return std::nullopt;
+    StickyByteReader r(b);
     GameMessage m;
-    m.Kind = b[0];
-    m.Argument = b[1];
-    m.Value16 = int16_t(uint16_t(b[2] | b[3] << 8));
-    const uint32_t top = b.size() >= kGameMessageSize ? uint32_t(b[7]) << 24 : 0;
-    m.Value32 = int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | top);
+    m.Kind = r.U8();
+    m.Argument = r.U8();
+    m.Value16 = r.I16();
+    if (b.size() >= kGameMessageSize) {
+        m.Value32 = r.I32();
+    } else {
+        const uint32_t low = r.U16();
+        m.Value32 = int32_t(low | uint32_t(r.U8()) << 16);
+    }
     return m;
 }
 
 std::optional<PositionMessage> DecodePositionMessage(std::span<const uint8_t> b) {
     if (b.size() < kPositionMessageSize || b.size() >= kShortestGameMessage) return std::nullopt;
-    return PositionMessage{uint16_t(b[0] | b[1] << 8), uint16_t(b[2] | b[3] << 8)};
+    StickyByteReader r(b);
+    const uint16_t x = r.U16();
+    return PositionMessage{x, r.U16()};
 }
 
 void MessageOut::SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) {

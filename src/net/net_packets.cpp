@@ -3,135 +3,83 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_io.h"
+
 namespace vv {
 
 namespace {
 
-constexpr uint8_t kQueryMagic[4] = {'V', 'V', 'D', 'Q'};
-constexpr uint8_t kReplyMagic[4] = {'V', 'V', 'D', 'R'};
+constexpr std::string_view kQueryMagic = "VVDQ";
+constexpr std::string_view kReplyMagic = "VVDR";
 
-class Writer {
-  public:
-    void U8(uint8_t v) { out_.push_back(v); }
-    void U16(uint16_t v) {
-        U8(uint8_t(v));
-        U8(uint8_t(v >> 8));
-    }
-    void U32(uint32_t v) {
-        U16(uint16_t(v));
-        U16(uint16_t(v >> 16));
-    }
-    void Bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out_.insert(out_.end(), b, b + n);
-    }
-    void Guid(const NetGuid& g) { Bytes(g.bytes.data(), g.bytes.size()); }
-    // A name with an 8-bit length, cut to `limit` (at most 255).
-    void Name8(std::string_view s, std::size_t limit) {
-        s = s.substr(0, std::min(limit, s.size()));
-        U8(uint8_t(s.size()));
-        Bytes(s.data(), s.size());
-    }
-    void Name16(std::string_view s, std::size_t limit) {
-        s = s.substr(0, std::min(limit, s.size()));
-        U16(uint16_t(s.size()));
-        Bytes(s.data(), s.size());
-    }
-    std::vector<uint8_t> Take() { return std::move(out_); }
+void PutGuid(ByteWriter& w, const NetGuid& g) {
+    w.Bytes(g.bytes);
+}
+// A name with an 8-bit length, cut to `limit` (at most 255).
+void PutName8(ByteWriter& w, std::string_view s, std::size_t limit) {
+    s = s.substr(0, std::min(limit, s.size()));
+    w.U8(uint8_t(s.size()));
+    w.Chars(s);
+}
+void PutName16(ByteWriter& w, std::string_view s, std::size_t limit) {
+    s = s.substr(0, std::min(limit, s.size()));
+    w.U16(uint16_t(s.size()));
+    w.Chars(s);
+}
 
-  private:
-    std::vector<uint8_t> out_;
-};
+// The address goes out as its octets lie in memory: it is already in network order.
+void PutIpv4(ByteWriter& w, uint32_t ipv4) {
+    uint8_t octets[4];
+    std::memcpy(octets, &ipv4, 4);
+    w.Bytes(octets);
+}
 
-// Every read checks what is left; once a read fails the reader stays failed,
-// so a parser can read a whole record and test `Ok()` once at the end.
-class Reader {
-  public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool Ok() const { return ok_; }
-    bool AtEnd() const { return ok_ && pos_ == bytes_.size(); }
-    std::size_t Remaining() const { return ok_ ? bytes_.size() - pos_ : 0; }
+// A parser reads a whole record and tests `AtEnd()` once at the end.
+using Reader = StickyByteReader;
 
-    uint8_t U8() {
-        if (!Need(1)) return 0;
-        return bytes_[pos_++];
-    }
-    uint16_t U16() {
-        const uint16_t lo = U8();
-        return uint16_t(lo | (U8() << 8));
-    }
-    uint32_t U32() {
-        const uint32_t lo = U16();
-        return lo | (uint32_t(U16()) << 16);
-    }
-    NetGuid Guid() {
-        NetGuid g;
-        if (Need(g.bytes.size())) {
-            std::memcpy(g.bytes.data(), bytes_.data() + pos_, g.bytes.size());
-            pos_ += g.bytes.size();
-        }
-        return g;
-    }
-    bool Magic(const uint8_t (&magic)[4]) {
-        if (!Need(4)) return false;
-        const bool same = std::memcmp(bytes_.data() + pos_, magic, 4) == 0;
-        pos_ += 4;
-        if (!same) ok_ = false;
-        return same;
-    }
-    // The whole name is consumed; only its first `limit` bytes are kept.
-    std::string Name(std::size_t length, std::size_t limit) {
-        if (!Need(length)) return {};
-        std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), std::min(length, limit));
-        pos_ += length;
-        return s;
-    }
+NetGuid GetGuid(Reader& r) {
+    NetGuid g;
+    const auto b = r.Bytes(g.bytes.size());
+    std::copy(b.begin(), b.end(), g.bytes.begin());
+    return g;
+}
+// The whole name is consumed; only its first `limit` bytes are kept.
+std::string GetName(Reader& r, std::size_t length, std::size_t limit) {
+    std::string s = r.String(length);
+    if (s.size() > limit) s.resize(limit);
+    return s;
+}
 
-  private:
-    bool Need(std::size_t n) {
-        if (!ok_ || n > bytes_.size() - pos_) {
-            ok_ = false;
-            return false;
-        }
-        return true;
-    }
-
-    std::span<const uint8_t> bytes_;
-    std::size_t pos_ = 0;
-    bool ok_ = true;
-};
-
-Writer Typed(SessionMsg type) {
-    Writer w;
+ByteWriter Typed(SessionMsg type) {
+    ByteWriter w;
     w.U8(uint8_t(type));
     return w;
 }
 
-void WriteMember(Writer& w, const MemberEntry& m) {
+void WriteMember(ByteWriter& w, const MemberEntry& m) {
     w.U32(m.id);
     w.U32(m.seq);
-    w.Bytes(&m.ipv4, 4);
+    PutIpv4(w, m.ipv4);
     w.U16(m.port);
-    w.Name16(m.name, kMaxPlayerNameBytes);
+    PutName16(w, m.name, kMaxPlayerNameBytes);
 }
 
 MemberEntry ReadMember(Reader& r) {
     MemberEntry e;
     e.id = r.U32();
     e.seq = r.U32();
-    const uint32_t a = r.U8(), b = r.U8(), c = r.U8(), d = r.U8();
-    const uint8_t octets[4] = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
-    std::memcpy(&e.ipv4, octets, 4);
+    const auto octets = r.Bytes(4);
+    if (octets.size() == 4) std::memcpy(&e.ipv4, octets.data(), 4);
     e.port = r.U16();
     const std::size_t nameLength = r.U16();
-    e.name = r.Name(nameLength, kMaxPlayerNameBytes);
+    e.name = GetName(r, nameLength, kMaxPlayerNameBytes);
     return e;
 }
 
 // A reader positioned after the type byte, failed when the type is not `type`.
 Reader Expect(std::span<const uint8_t> bytes, SessionMsg type) {
     Reader r(bytes);
-    if (r.U8() != uint8_t(type)) return Reader({});
+    if (r.U8() != uint8_t(type)) r.Fail();
     return r;
 }
 
@@ -140,10 +88,10 @@ Reader Expect(std::span<const uint8_t> bytes, SessionMsg type) {
 // ------------------------------------------------------------ discovery
 
 std::vector<uint8_t> EncodeDiscoveryQuery(const DiscoveryQuery& query) {
-    Writer w;
-    w.Bytes(kQueryMagic, 4);
+    ByteWriter w;
+    w.Chars(kQueryMagic);
     w.U8(kNetProtocolVersion);
-    w.Guid(query.app);
+    PutGuid(w, query.app);
     w.U32(query.nonce);
     return w.Take();
 }
@@ -154,41 +102,41 @@ std::optional<DiscoveryQuery> ParseDiscoveryQuery(std::span<const uint8_t> bytes
     if (bytes.size() != kDiscoveryQuerySize) return std::nullopt;
     Reader r(bytes);
     DiscoveryQuery q;
-    r.Magic(kQueryMagic);
+    r.Tag(kQueryMagic);
     if (r.U8() != kNetProtocolVersion) return std::nullopt;
-    q.app = r.Guid();
+    q.app = GetGuid(r);
     q.nonce = r.U32();
     if (!r.AtEnd()) return std::nullopt;
     return q;
 }
 
 std::vector<uint8_t> EncodeDiscoveryReply(const DiscoveryReply& reply) {
-    Writer w;
-    w.Bytes(kReplyMagic, 4);
+    ByteWriter w;
+    w.Chars(kReplyMagic);
     w.U8(kNetProtocolVersion);
-    w.Guid(reply.app);
+    PutGuid(w, reply.app);
     w.U32(reply.nonce);
-    w.Guid(reply.instance);
+    PutGuid(w, reply.instance);
     w.U16(reply.sessionPort);
     w.U8(reply.players);
     w.U8(reply.maxPlayers);
-    w.Name8(reply.name, kMaxSessionNameBytes);
+    PutName8(w, reply.name, kMaxSessionNameBytes);
     return w.Take();
 }
 
 std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> bytes) {
     Reader r(bytes);
     DiscoveryReply d;
-    r.Magic(kReplyMagic);
+    r.Tag(kReplyMagic);
     if (r.U8() != kNetProtocolVersion) return std::nullopt;
-    d.app = r.Guid();
+    d.app = GetGuid(r);
     d.nonce = r.U32();
-    d.instance = r.Guid();
+    d.instance = GetGuid(r);
     d.sessionPort = r.U16();
     d.players = r.U8();
     d.maxPlayers = r.U8();
     const std::size_t nameLength = r.U8();
-    d.name = r.Name(nameLength, kMaxSessionNameBytes);
+    d.name = GetName(r, nameLength, kMaxSessionNameBytes);
     if (!r.AtEnd() || d.sessionPort == 0) return std::nullopt;
     return d;
 }
@@ -196,20 +144,20 @@ std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> bytes
 // ------------------------------------------------------------ session messages
 
 std::vector<uint8_t> EncodeJoin(const JoinMsg& msg) {
-    Writer w = Typed(SessionMsg::Join);
-    w.Guid(msg.app);
-    w.Guid(msg.instance);
+    ByteWriter w = Typed(SessionMsg::Join);
+    PutGuid(w, msg.app);
+    PutGuid(w, msg.instance);
     w.U32(msg.id);
     w.U16(msg.listenPort);
-    w.Name16(msg.name, kMaxPlayerNameBytes);
+    PutName16(w, msg.name, kMaxPlayerNameBytes);
     return w.Take();
 }
 
 std::vector<uint8_t> EncodeWelcome(const WelcomeMsg& msg) {
-    Writer w = Typed(SessionMsg::Welcome);
+    ByteWriter w = Typed(SessionMsg::Welcome);
     w.U32(msg.seq);
     w.U8(msg.maxPlayers);
-    w.Name8(msg.sessionName, kMaxSessionNameBytes);
+    PutName8(w, msg.sessionName, kMaxSessionNameBytes);
     const std::size_t count = std::min(msg.members.size(), kMaxSessionPlayers);
     w.U8(uint8_t(count));
     for (std::size_t i = 0; i < count; ++i)
@@ -218,24 +166,24 @@ std::vector<uint8_t> EncodeWelcome(const WelcomeMsg& msg) {
 }
 
 std::vector<uint8_t> EncodeIntroduce(const MemberEntry& newcomer) {
-    Writer w = Typed(SessionMsg::Introduce);
+    ByteWriter w = Typed(SessionMsg::Introduce);
     WriteMember(w, newcomer);
     return w.Take();
 }
 
 std::vector<uint8_t> EncodeRefuse(RefuseReason reason) {
-    Writer w = Typed(SessionMsg::Refuse);
+    ByteWriter w = Typed(SessionMsg::Refuse);
     w.U8(uint8_t(reason));
     return w.Take();
 }
 
 std::vector<uint8_t> EncodeHello(const HelloMsg& msg) {
-    Writer w = Typed(SessionMsg::Hello);
-    w.Guid(msg.instance);
+    ByteWriter w = Typed(SessionMsg::Hello);
+    PutGuid(w, msg.instance);
     w.U32(msg.id);
     w.U32(msg.seq);
     w.U16(msg.listenPort);
-    w.Name16(msg.name, kMaxPlayerNameBytes);
+    PutName16(w, msg.name, kMaxPlayerNameBytes);
     return w.Take();
 }
 
@@ -248,8 +196,8 @@ std::vector<uint8_t> EncodeBeat() {
 }
 
 std::vector<uint8_t> EncodeData(std::span<const uint8_t> payload) {
-    Writer w = Typed(SessionMsg::Data);
-    w.Bytes(payload.data(), payload.size());
+    ByteWriter w = Typed(SessionMsg::Data);
+    w.Bytes(payload);
     return w.Take();
 }
 
@@ -263,12 +211,12 @@ std::optional<SessionMsg> PeekSessionMsg(std::span<const uint8_t> bytes) {
 std::optional<JoinMsg> ParseJoin(std::span<const uint8_t> bytes) {
     Reader r = Expect(bytes, SessionMsg::Join);
     JoinMsg m;
-    m.app = r.Guid();
-    m.instance = r.Guid();
+    m.app = GetGuid(r);
+    m.instance = GetGuid(r);
     m.id = r.U32();
     m.listenPort = r.U16();
     const std::size_t nameLength = r.U16();
-    m.name = r.Name(nameLength, kMaxPlayerNameBytes);
+    m.name = GetName(r, nameLength, kMaxPlayerNameBytes);
     if (!r.AtEnd() || m.id == 0) return std::nullopt;
     return m;
 }
@@ -279,7 +227,7 @@ std::optional<WelcomeMsg> ParseWelcome(std::span<const uint8_t> bytes) {
     m.seq = r.U32();
     m.maxPlayers = r.U8();
     const std::size_t sessionNameLength = r.U8();
-    m.sessionName = r.Name(sessionNameLength, kMaxSessionNameBytes);
+    m.sessionName = GetName(r, sessionNameLength, kMaxSessionNameBytes);
     const std::size_t count = r.U8();
     if (!r.Ok() || count > kMaxSessionPlayers) return std::nullopt;
     for (std::size_t i = 0; i < count && r.Ok(); ++i) {
@@ -308,12 +256,12 @@ std::optional<RefuseReason> ParseRefuse(std::span<const uint8_t> bytes) {
 std::optional<HelloMsg> ParseHello(std::span<const uint8_t> bytes) {
     Reader r = Expect(bytes, SessionMsg::Hello);
     HelloMsg m;
-    m.instance = r.Guid();
+    m.instance = GetGuid(r);
     m.id = r.U32();
     m.seq = r.U32();
     m.listenPort = r.U16();
     const std::size_t nameLength = r.U16();
-    m.name = r.Name(nameLength, kMaxPlayerNameBytes);
+    m.name = GetName(r, nameLength, kMaxPlayerNameBytes);
     if (!r.AtEnd() || m.id == 0) return std::nullopt;
     return m;
 }

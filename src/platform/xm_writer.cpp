@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/byte_io.h"
+
 namespace vv::xm {
 namespace {
 
@@ -15,32 +17,13 @@ constexpr uint32_t kInstrumentHeaderSize = 263;
 constexpr uint32_t kBareInstrumentHeaderSize = 29;
 constexpr uint32_t kSampleHeaderSize = 40;
 
-class Out {
+class Out : public ByteWriter {
   public:
-    void U8(uint32_t v) { bytes_.push_back(uint8_t(v)); }
-    void U16(uint32_t v) {
-        U8(v & 0xFF);
-        U8(v >> 8);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
     // Fixed-width text field, padded with zeros; longer text is cut.
     void Text(const std::string& s, size_t width) {
-        for (size_t i = 0; i < width; ++i)
-            U8(i < s.size() ? uint8_t(s[i]) : 0);
+        Chars(std::string_view(s).substr(0, width));
+        Zeros(width - std::min(width, s.size()));
     }
-    void Zeros(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
-    size_t Size() const { return bytes_.size(); }
-    void PatchU16(size_t at, uint32_t v) {
-        bytes_[at] = uint8_t(v & 0xFF);
-        bytes_[at + 1] = uint8_t(v >> 8);
-    }
-    std::vector<uint8_t> Take() { return std::move(bytes_); }
-
-  private:
-    std::vector<uint8_t> bytes_;
 };
 
 [[noreturn]] void Fail(const std::string& what) {

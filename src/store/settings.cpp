@@ -1,11 +1,13 @@
 #include "store/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/byte_io.h"
 #include "platform/cp1251.h"
 
 namespace vv {
@@ -32,25 +34,15 @@ int RuntimeIoCode(int err) {
     }
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
+template <std::size_t N> void PutShort(ByteWriter& w, const ShortString<N>& s) {
+    w.U8(s.len);
+    w.Chars({s.text.data(), N});
 }
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-template <std::size_t N> void PutShort(uint8_t* p, const ShortString<N>& s) {
-    p[0] = s.len;
-    std::memcpy(p + 1, s.text.data(), N);
-}
-
-template <std::size_t N> void GetShort(const uint8_t* p, ShortString<N>& s) {
-    s.len = p[0];
-    std::memcpy(s.text.data(), p + 1, N);
+template <std::size_t N> void GetShort(StickyByteReader& r, ShortString<N>& s) {
+    s.len = r.U8();
+    const auto text = r.Bytes(N);
+    std::copy(text.begin(), text.end(), s.text.begin());
 }
 
 // Name characters of entry i are stored shifted by i; a corrupt length byte
@@ -131,23 +123,25 @@ void InsertHighScore(Settings& settings, std::string_view name, uint32_t heldSco
     e.Score = heldScore;
 }
 
+// The record's fields lie back to back in declaration order (the header's
+// offset checks hold the layout), so both directions walk them in that order.
 std::array<uint8_t, kSettingsSize> EncodeSettings(const Settings& s) {
-    std::array<uint8_t, kSettingsSize> out{};
-    uint8_t* p = out.data();
-    p[offsetof(Settings, MusicOn)] = s.MusicOn;
-    p[offsetof(Settings, SoundOn)] = s.SoundOn;
-    p[offsetof(Settings, Windowed)] = s.Windowed;
-    PutShort(p + offsetof(Settings, AddText), s.AddText);
-    PutShort(p + offsetof(Settings, SessionName), s.SessionName);
-    PutShort(p + offsetof(Settings, NetPlayerName), s.NetPlayerName);
-    PutShort(p + offsetof(Settings, Rounds), s.Rounds);
-    for (std::size_t i = 0; i < s.HighScores.size(); ++i) {
-        uint8_t* e = p + offsetof(Settings, HighScores) + i * sizeof(HighScoreEntry);
-        PutShort(e, s.HighScores[i].Name);
-        PutU32(e + offsetof(HighScoreEntry, Score), s.HighScores[i].Score);
+    ByteWriter w(kSettingsSize);
+    w.U8(s.MusicOn);
+    w.U8(s.SoundOn);
+    w.U8(s.Windowed);
+    PutShort(w, s.AddText);
+    PutShort(w, s.SessionName);
+    PutShort(w, s.NetPlayerName);
+    PutShort(w, s.Rounds);
+    for (const HighScoreEntry& e : s.HighScores) {
+        PutShort(w, e.Name);
+        w.U32(e.Score);
     }
-    p[offsetof(Settings, HelpPages)] = s.HelpPages;
-    std::memcpy(p + offsetof(Settings, Padding), s.Padding.data(), s.Padding.size());
+    w.U8(s.HelpPages);
+    w.Bytes(s.Padding);
+    std::array<uint8_t, kSettingsSize> out{};
+    std::copy_n(w.Data().begin(), std::min(w.Size(), out.size()), out.begin());
     ShiftNames(out, s, +1);
     return out;
 }
@@ -155,28 +149,29 @@ std::array<uint8_t, kSettingsSize> EncodeSettings(const Settings& s) {
 Settings DecodeSettings(std::span<const uint8_t> image) {
     if (image.size() < kSettingsSize) throw std::invalid_argument("settings image too short");
     std::array<uint8_t, kSettingsSize> raw{};
-    std::memcpy(raw.data(), image.data(), kSettingsSize);
-    const uint8_t* p = raw.data();
+    std::copy_n(image.begin(), kSettingsSize, raw.begin());
+    StickyByteReader r(raw);
     Settings s;
-    s.MusicOn = p[offsetof(Settings, MusicOn)];
-    s.SoundOn = p[offsetof(Settings, SoundOn)];
-    s.Windowed = p[offsetof(Settings, Windowed)];
-    GetShort(p + offsetof(Settings, AddText), s.AddText);
-    GetShort(p + offsetof(Settings, SessionName), s.SessionName);
-    GetShort(p + offsetof(Settings, NetPlayerName), s.NetPlayerName);
-    GetShort(p + offsetof(Settings, Rounds), s.Rounds);
-    for (std::size_t i = 0; i < s.HighScores.size(); ++i) {
-        const uint8_t* e = p + offsetof(Settings, HighScores) + i * sizeof(HighScoreEntry);
-        GetShort(e, s.HighScores[i].Name);
-        s.HighScores[i].Score = GetU32(e + offsetof(HighScoreEntry, Score));
+    s.MusicOn = r.U8();
+    s.SoundOn = r.U8();
+    s.Windowed = r.U8();
+    GetShort(r, s.AddText);
+    GetShort(r, s.SessionName);
+    GetShort(r, s.NetPlayerName);
+    GetShort(r, s.Rounds);
+    for (HighScoreEntry& e : s.HighScores) {
+        GetShort(r, e.Name);
+        e.Score = r.U32();
     }
-    s.HelpPages = p[offsetof(Settings, HelpPages)];
-    std::memcpy(s.Padding.data(), p + offsetof(Settings, Padding), s.Padding.size());
+    s.HelpPages = r.U8();
+    const auto padding = r.Bytes(s.Padding.size());
+    std::copy(padding.begin(), padding.end(), s.Padding.begin());
     // The length bytes are not shifted, so they can be read before undoing the names.
     ShiftNames(raw, s, -1);
     for (std::size_t i = 0; i < s.HighScores.size(); ++i) {
-        const uint8_t* e = raw.data() + offsetof(Settings, HighScores) + i * sizeof(HighScoreEntry);
-        GetShort(e, s.HighScores[i].Name);
+        const std::span<const uint8_t> entry(raw);
+        StickyByteReader name(entry.subspan(offsetof(Settings, HighScores) + i * sizeof(HighScoreEntry)));
+        GetShort(name, s.HighScores[i].Name);
     }
     return s;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/key_map.h"
+#include "platform/x11_fullscreen.h"
 #include "platform/x11_title.h"
 
 namespace vv {
@@ -174,6 +175,9 @@ void SdlDisplay::SetFullScreen(bool full) {
             throw DisplayError(kDisplayModeError);
         }
         fullScreen_ = true;
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0)
+            CoverScreenWithoutWindowManager(window_, bounds);
     } else {
         if (SDL_SetWindowFullscreen(window_, 0) != 0)
             std::fprintf(stderr, "Cannot leave full screen: %s\n", SDL_GetError());

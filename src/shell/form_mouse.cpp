@@ -50,8 +50,10 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     }
 
     const int before = menu.SelectedItem;
-    for (int i = 1; i <= 7; ++i)
-        hover.HoverItem[i] = false;
+    // Every flag says where the pointer is now: one left from another screen
+    // (the "no" of a question that led back to the menu) would let a click on
+    // an empty spot act on whatever item is selected.
+    ClearHoversButLeave(hover);
     // The window reports the pointer in the picture's own coordinates in
     // full screen too (scale and bars taken out), so the boxes need no
     // full-screen shift: every box lies over its picture in both modes.
@@ -67,7 +69,9 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     }
     menu.SelectedItem = hit.selected;
     if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();
-    if (screen == Screen::Options) hover.OptionsBack = menu.SelectedItem == 5;
+    // The back item stays selected where the pointer left it, so a click
+    // anywhere on the screen would go back: it takes the pointer on the item.
+    if (screen == Screen::Options) hover.OptionsBack = hit.onOptionsBack;
     if (screen != Screen::Other && menu.SelectedItem != before) Beep();
 
     if (Scene == scene::Game && Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)

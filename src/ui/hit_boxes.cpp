@@ -39,7 +39,7 @@ int TestItems(const ItemBox (&boxes)[N], int x, int y, const ItemSizes& sizes, i
     return selected;
 }
 
-int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverState& f) {
+int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverState& f, bool& onBack) {
     auto flagBox = [&](bool& flag, int item, int l, int r, int t, int b) {
         flag = Within(x, y, l, r, t, b);
         if (flag) selected = item;
@@ -57,7 +57,8 @@ int TestOptions(int x, int y, const ItemSizes& sizes, int selected, HoverState& 
     // The back item is held in slot 1; its box is narrower on the right than
     // the other screens' back boxes.
     const ItemSize back = sizes[1];
-    if (Inside(x, y, 4, 4 + back.w, 446, 486 + back.h)) selected = 5;
+    onBack = Inside(x, y, 4, 4 + back.w, 446, 486 + back.h);
+    if (onBack) selected = 5;
     return selected;
 }
 
@@ -87,7 +88,7 @@ HitResult HitTest(Screen s, int x, int y, const ItemSizes& sizes, int selected, 
         r.highlights = true;
         r.highlightCount = 3;
     } else if (s == Screen::Options) {
-        r.selected = TestOptions(x, y, sizes, selected, flags);
+        r.selected = TestOptions(x, y, sizes, selected, flags, r.onOptionsBack);
     } else if (s == Screen::Question) {
         r.selected = TestQuestion(x, y, selected, flags);
     }

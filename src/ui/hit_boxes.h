@@ -28,6 +28,8 @@ struct HitResult {
     int selected = 0;        // the selection after the move (unchanged outside every box)
     bool highlights = false; // the scene shows the selected item's highlight after a move
     int highlightCount = 0;  // highlights 1..count are hidden before the selected one shows
+    // The options' back item holds the pointer: only then may a click go back.
+    bool onOptionsBack = false;
 };
 
 // Runs the hit tests of `screen` for a pointer at (x, y), already in the

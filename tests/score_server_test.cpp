@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "store/directory_client.h"
 #include "store/http_client.h"
 #include "store/score_record.h"
 #include "store/score_submitter.h"
@@ -313,6 +314,57 @@ TEST_P(ScoreServerTest, FloodFromOneAddressLeavesOthersServed) {
     EXPECT_THAT(log, Not(HasSubstr("limit: 127.0.0.10")));
 }
 
+// The directory as a host and a joiner meet it over HTTP, on two server
+// processes that share one store: either may take any request.
+TEST_P(ScoreServerTest, DirectoryServesHostAndJoinerAcrossProcesses) {
+    const std::unique_ptr<ScoreServerProcess> servers[2] = {Start(), Start()};
+    std::string secrets[2];
+    {
+        // The clients keep their connections open until they go; the servers would wait for them.
+        DirectoryClient a(servers[0]->BaseUrl()), b(servers[1]->BaseUrl());
+        const auto hosted = a.Announce({.name = "Сеть & <друзья>",
+                                        .players = 1,
+                                        .maxPlayers = 6,
+                                        .port = 28461,
+                                        .discoveryPort = 28460,
+                                        .instance = std::string(32, 'f')});
+        ASSERT_TRUE(hosted) << a.LastError();
+        EXPECT_EQ(hosted->refreshEvery, 20);
+        const auto listed = b.List();
+        ASSERT_TRUE(listed) << b.LastError();
+        EXPECT_EQ(*listed,
+                  (std::vector<DirectorySession>{{hosted->host.sessionId, "Сеть & <друзья>", 1, 6, false,
+                                                  "127.0.0.1", 28461, 28460, std::string(32, 'f')}}));
+
+        EXPECT_EQ(b.Refresh(*hosted, 2, true), DirectoryClient::Refreshed::Ok);
+        std::vector<DirectoryPeer> peers;
+        const auto joined = b.Join(hosted->host.sessionId, "Гость", "cand-joiner", peers);
+        ASSERT_TRUE(joined) << b.LastError();
+        EXPECT_TRUE(peers.empty());
+        const auto hostSees = a.Peers(hosted->host, "Хозяин", "cand-host");
+        ASSERT_TRUE(hostSees) << a.LastError();
+        ASSERT_EQ(hostSees->size(), 1u);
+        EXPECT_EQ((*hostSees)[0].name, "Гость");
+        EXPECT_EQ((*hostSees)[0].candidates, "cand-joiner");
+        // No relay was set up on these servers.
+        EXPECT_FALSE(b.Relay(*joined));
+
+        EXPECT_TRUE(a.Withdraw(*hosted));
+        EXPECT_EQ(b.List(), std::vector<DirectorySession>{});
+        EXPECT_EQ(b.Refresh(*hosted, 2, true), DirectoryClient::Refreshed::Gone);
+        secrets[0] = hosted->host.secret;
+        secrets[1] = joined->secret;
+    }
+    // Secrets travel in bodies, never in the logged address.
+    for (const auto& server : servers) {
+        EXPECT_EQ(server->Stop(), 0);
+        for (const std::string& secret : secrets)
+            EXPECT_THAT(server->Log(), Not(HasSubstr(secret)));
+    }
+    EXPECT_THAT(servers[0]->Log(), HasSubstr("127.0.0.1 POST /directory/announce 200"));
+    EXPECT_THAT(servers[1]->Log(), HasSubstr("127.0.0.1 GET /directory/sessions 200"));
+}
+
 // Behind a reverse proxy every request comes from the proxy; only a proxy we
 // were told to trust may say whom it is forwarding for.
 TEST(ScoreServerLimits, ForwardedForCountsOnlyFromTrustedProxy) {
@@ -338,6 +390,20 @@ TEST(ScoreServerLimits, ForwardedForCountsOnlyFromTrustedProxy) {
     EXPECT_THAT(server.Log(), HasSubstr("limit: 127.0.0.2 over 3 version checks a minute"));
 }
 
+TEST(ScoreServerLimits, DirectoryListsCountPerAddress) {
+    ScoreServerProcess server({"--limit-list", "2"});
+    std::string statuses;
+    for (const char* from : {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2"}) {
+        LoopbackHttp http(server.Port(), from);
+        const test::LoopbackReply r = http.Get(kDirectoryListPath);
+        statuses += std::to_string(r.status) + " ";
+        if (r.status == 429) {
+            EXPECT_THAT(r.head, HasSubstr("Retry-After: 30"));
+        }
+    }
+    EXPECT_EQ(statuses, "200 200 429 200 ");
+}
+
 TEST(ScoreServerCommandLine, RefusesWhatItCannotRun) {
     test::FakeHttpServer busy([](const std::string&) { return test::FakeReply{}; });
     const std::string busyAddress = "127.0.0.1:" + std::to_string(busy.Port());
@@ -354,6 +420,7 @@ TEST(ScoreServerCommandLine, RefusesWhatItCannotRun) {
         std::string output;
     } cases[] = {
         {{"--help"}, 0, "--listen ADDR:PORT"},
+        {{"--help"}, 0, "POST /directory/announce"},
         {{"--key", "f"}, 2, "--key"},
         {{"--key", "FG"}, 2, "--key"},
         {{"--listen", "nowhere"}, 2, "--listen"},
@@ -366,6 +433,11 @@ TEST(ScoreServerCommandLine, RefusesWhatItCannotRun) {
         {{"--trust-proxy", "proxy.example"}, 2, "--trust-proxy"},
         {{"--db", "postgresql://nobody@/scores"}, 2, "--secret-file"},
         {{"--frobnicate"}, 2, "unknown option"},
+        {{"--session-ttl", "2"}, 2, "--session-ttl wants a number from 3 to 3600"},
+        {{"--directory-rows", "0"}, 2, "--directory-rows"},
+        {{"--limit-list", "many"}, 2, "--limit-list"},
+        {{"--turn-uri", "http://relay.example.org"}, 2, "--turn-uri"},
+        {{"--turn-uri", "turn:relay.example.org:3478"}, 2, "--turn-secret-file"},
         {{"--listen", "127.0.0.1:0", "--db", "/nonexistent/folder/scores.db"}, 1, "cannot open"},
         {{"--listen", "127.0.0.1:0", "--db", dir.Path() + "/scores.db", "--secret-file", shortSecret},
          1,

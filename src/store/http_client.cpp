@@ -83,6 +83,7 @@ struct HttpClient::Impl {
     Curl lib;
     CURLSH* share = nullptr;
     curl_slist* headers = nullptr;
+    curl_slist* formHeaders = nullptr;
 };
 
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
@@ -96,6 +97,11 @@ HttpClient::HttpClient(HttpLimits limits) : limits_(limits), impl_(std::make_uni
     // The score server expects exactly the headers the game has always sent.
     impl_->headers = lib.slist_append(impl_->headers, "Accept: text/html, */*");
     impl_->headers = lib.slist_append(impl_->headers, "Content-Type: text/html");
+    impl_->formHeaders = lib.slist_append(impl_->formHeaders, "Accept: text/plain, */*");
+    impl_->formHeaders =
+        lib.slist_append(impl_->formHeaders, "Content-Type: application/x-www-form-urlencoded");
+    // A longer form would otherwise wait for the server's leave to send it.
+    impl_->formHeaders = lib.slist_append(impl_->formHeaders, "Expect:");
 }
 
 HttpClient::~HttpClient() {
@@ -103,9 +109,18 @@ HttpClient::~HttpClient() {
     if (!lib.Ok()) return;
     if (impl_->share) lib.share_cleanup(impl_->share);
     lib.slist_free_all(impl_->headers);
+    lib.slist_free_all(impl_->formHeaders);
 }
 
 HttpResult HttpClient::Get(const std::string& url) {
+    return Perform(url, nullptr);
+}
+
+HttpResult HttpClient::Post(const std::string& url, const std::string& formBody) {
+    return Perform(url, &formBody);
+}
+
+HttpResult HttpClient::Perform(const std::string& url, const std::string* formBody) {
     HttpResult result;
     const Curl& lib = impl_->lib;
     CURL* curl = impl_->share ? lib.easy_init() : nullptr;
@@ -121,8 +136,14 @@ HttpResult HttpClient::Get(const std::string& url) {
     lib.easy_setopt(curl, CURLOPT_SHARE, impl_->share);
     Sink sink{&result.body, limits_.maxBody};
     lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
-    lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, impl_->headers);
+    if (formBody) {
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(formBody->size()));
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, formBody->c_str());
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, impl_->formHeaders);
+    } else {
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, impl_->headers);
+    }
     lib.easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     lib.easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookies accepted, kept in memory only
     lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);

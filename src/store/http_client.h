@@ -1,5 +1,6 @@
 #pragma once
-// The game's one HTTP client: plain GETs whose reply body comes back as text.
+// The game's one HTTP client: plain GETs, and form POSTs for the session
+// directory, whose reply body comes back as text.
 // It is bounded in time so a server that accepts and never answers cannot
 // freeze the game, and bounded in size so a hostile reply cannot eat memory.
 
@@ -35,11 +36,16 @@ class HttpClient {
     // GET of an absolute URL with the game's fixed request headers. Transport
     // errors, time-outs, oversized replies and non-2xx statuses all fail.
     HttpResult Get(const std::string& url);
+    // POST of an HTML form body (already encoded), under the same limits. What
+    // changes something on the server goes this way, so that secrets stay out
+    // of addresses, which servers and proxies log.
+    HttpResult Post(const std::string& url, const std::string& formBody);
 
     const HttpLimits& Limits() const { return limits_; }
 
   private:
     struct Impl;
+    HttpResult Perform(const std::string& url, const std::string* formBody);
     HttpLimits limits_;
     std::unique_ptr<Impl> impl_;
 };

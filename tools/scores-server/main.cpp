@@ -1,4 +1,5 @@
-// vodovorot-scores: the online score table the game submits its results to.
+// vodovorot-scores: the online score table the game submits its results to,
+// and the directory of sessions open to players over the internet.
 
 #include <pthread.h>
 #include <signal.h>
@@ -17,9 +18,13 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: vodovorot-scores [options]
 
-The online score table of the game: answers the version check, takes score
+The online service of the game: answers the version check, takes score
 submissions and shows the table of best results at
   http://ADDR:PORT/cgi/version.pl?prg=Finnaro&show&type=0
+and keeps the directory of sessions hosted for internet play:
+  GET  /directory/sessions   the public sessions, one a line
+  POST /directory/announce, /refresh, /withdraw   (the host)
+  POST /directory/join, /peers, /relay            (players of a session)
 
 Options:
   --listen ADDR:PORT  address to listen on (default 127.0.0.1:8631; port 0 picks a free one)
@@ -38,6 +43,22 @@ Options:
   --limit-page N      table pages one address may load a minute (default 600)
                       A limit of 0 turns it off. An address over a limit gets
                       "429 Too Many Requests"; IPv6 addresses count by /64.
+  --session-ttl N     seconds a session stays listed without its host's refresh,
+                      3 to 3600 (default 60); hosts refresh every third of it
+  --directory-rows N  sessions in one listing at most, 1 to 10000 (default 200)
+  --directory-per-address N
+                      live sessions one address may announce, 1 to 10000 (default 8)
+  --directory-max N   live sessions in all, 1 to 1000000 (default 20000)
+  --limit-directory N announcements, refreshes, joins and other directory changes
+                      one address may make a minute (default 120)
+  --limit-list N      session lists one address may fetch a minute (default 600)
+  --turn-secret-file PATH
+                      the shared secret of a TURN relay (coturn's static-auth-secret,
+                      at least 32 bytes; made on first start when missing). With it
+                      players of a session get relay credentials from /directory/relay
+  --turn-uri URI      where players find that relay, e.g. turn:relay.example.org:3478;
+                      may be given more than once
+  --turn-ttl N        seconds relay credentials stay good, 60 to 86400 (default 600)
   --trust-proxy ADDR  a reverse proxy at ADDR names the client in X-Forwarded-For
                       (its last entry); may be given more than once
   --help              this text
@@ -115,6 +136,36 @@ int main(int argc, char** argv) {
             (arg == "--limit-version"  ? options.versionChecksPerMinute
              : arg == "--limit-submit" ? options.submissionsPerMinute
                                        : options.pagesPerMinute) = limit;
+        } else if (arg == "--limit-directory" || arg == "--limit-list") {
+            int limit = 0;
+            if (!value(v) || !ParseCount(v, 1000000, limit))
+                return Fail(arg + " wants a number from 0 to 1000000");
+            (arg == "--limit-directory" ? options.directory.changesPerMinute
+                                        : options.directory.listsPerMinute) = limit;
+        } else if (arg == "--session-ttl" || arg == "--directory-rows" || arg == "--directory-per-address" ||
+                   arg == "--directory-max" || arg == "--turn-ttl") {
+            struct Range {
+                int min, max;
+                int* out;
+            } r = arg == "--session-ttl"      ? Range{3, 3600, &options.directory.sessionTtl}
+                  : arg == "--directory-rows" ? Range{1, 10000, &options.directory.rows}
+                  : arg == "--directory-max"  ? Range{1, 1000000, &options.directory.maxSessions}
+                  : arg == "--turn-ttl"       ? Range{60, 86400, &options.directory.turnTtl}
+                                              : Range{1, 10000, &options.directory.perAddress};
+            int n = 0;
+            if (!value(v) || !ParseCount(v, r.max, n) || n < r.min)
+                return Fail(arg + " wants a number from " + std::to_string(r.min) + " to " +
+                            std::to_string(r.max));
+            *r.out = n;
+        } else if (arg == "--turn-secret-file") {
+            if (!value(v) || v.empty()) return Fail("--turn-secret-file wants a file path");
+            options.turnSecretFile = v;
+        } else if (arg == "--turn-uri") {
+            if (!value(v) ||
+                !(v.rfind("turn:", 0) == 0 || v.rfind("turns:", 0) == 0 || v.rfind("stun:", 0) == 0) ||
+                v.find_first_of(" \t\r\n") != std::string::npos)
+                return Fail("--turn-uri wants a turn:, turns: or stun: URI");
+            options.directory.turnUris.push_back(v);
         } else if (arg == "--trust-proxy") {
             if (!value(v) || vv::NormalAddress(v).empty()) return Fail("--trust-proxy wants an IP address");
             options.trustedProxies.push_back(vv::NormalAddress(v));
@@ -129,6 +180,8 @@ int main(int argc, char** argv) {
             return Fail("unknown option " + arg);
         }
     }
+    if (!options.directory.turnUris.empty() && options.turnSecretFile.empty())
+        return Fail("--turn-uri wants --turn-secret-file, the secret the relay shares");
     if (vv::IsPostgresUrl(options.db) && options.secretFile.empty())
         return Fail("--db postgresql://... wants --secret-file, one file every server process shares");
 

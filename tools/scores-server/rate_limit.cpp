@@ -128,8 +128,8 @@ std::string NormalAddress(const std::string& text) {
     return inet_ntop(AF_INET6, &v6, out, sizeof out);
 }
 
-std::string ClientAddress(const std::string& peer, const std::string& forwardedFor,
-                          const std::vector<std::string>& trustedProxies) {
+std::string ClientHost(const std::string& peer, const std::string& forwardedFor,
+                       const std::vector<std::string>& trustedProxies) {
     std::string address = NormalAddress(peer);
     if (address.empty()) address = peer;
     if (!forwardedFor.empty() &&
@@ -140,13 +140,21 @@ std::string ClientAddress(const std::string& peer, const std::string& forwardedF
             NormalAddress(Trim(comma == std::string::npos ? forwardedFor : forwardedFor.substr(comma + 1)));
         if (!claimed.empty()) address = claimed;
     }
-    in6_addr v6{};
-    if (address.find(':') != std::string::npos && inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
-        std::memset(v6.s6_addr + 8, 0, 8);
-        char out[INET6_ADDRSTRLEN] = {};
-        address = std::string(inet_ntop(AF_INET6, &v6, out, sizeof out)) + "/64";
-    }
     return address;
+}
+
+std::string AddressKey(const std::string& address) {
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return address;
+    std::memset(v6.s6_addr + 8, 0, 8);
+    char out[INET6_ADDRSTRLEN] = {};
+    return std::string(inet_ntop(AF_INET6, &v6, out, sizeof out)) + "/64";
+}
+
+std::string ClientAddress(const std::string& peer, const std::string& forwardedFor,
+                          const std::vector<std::string>& trustedProxies) {
+    return AddressKey(ClientHost(peer, forwardedFor, trustedProxies));
 }
 
 } // namespace vv

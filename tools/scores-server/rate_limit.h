@@ -58,6 +58,11 @@ class RateLimiter {
 // subscriber usually holds whole.
 std::string ClientAddress(const std::string& peer, const std::string& forwardedFor,
                           const std::vector<std::string>& trustedProxies);
+// The same client's whole address, the one it can be reached at.
+std::string ClientHost(const std::string& peer, const std::string& forwardedFor,
+                       const std::vector<std::string>& trustedProxies);
+// The key `address` counts under: an IPv6 address by its /64 network.
+std::string AddressKey(const std::string& address);
 
 // The canonical text of an IPv4 or IPv6 address (IPv4-mapped IPv6 as IPv4), empty when it is neither.
 std::string NormalAddress(const std::string& text);

@@ -92,18 +92,31 @@ ScoreServer::ScoreServer(ScoreServerOptions options, std::ostream& log)
       pageLimit_("table pages", options_.pagesPerMinute), http_(std::make_unique<httplib::Server>()) {
     const std::string secretFile =
         options_.secretFile.empty() ? DefaultSecretFile(options_.db) : options_.secretFile;
+    std::string secretBytes;
     if (secretFile.empty()) {
         if (IsPostgresUrl(options_.db))
             throw SecretFileError("a PostgreSQL store wants --secret-file, shared by every server process");
-        signer_ = std::make_unique<TokenSigner>(EphemeralSecret());
+        secretBytes = EphemeralSecret();
         LogLine("secret: kept in memory only, like the database");
     } else {
         const Secret secret = LoadOrCreateSecret(secretFile);
-        signer_ = std::make_unique<TokenSigner>(secret.bytes);
+        secretBytes = secret.bytes;
         LogLine("secret: " + secretFile + (secret.created ? " (made now)" : ""));
         if (secret.othersCanRead)
             LogLine("warning: others can read " + secretFile + "; whoever reads it can forge tokens");
     }
+    signer_ = std::make_unique<TokenSigner>(secretBytes);
+    std::optional<std::string> turnSecret;
+    if (!options_.turnSecretFile.empty()) {
+        const Secret secret = LoadOrCreateSecret(options_.turnSecretFile);
+        turnSecret = secret.bytes;
+        LogLine("relay secret: " + options_.turnSecretFile + (secret.created ? " (made now)" : ""));
+        if (secret.othersCanRead)
+            LogLine("warning: others can read " + options_.turnSecretFile +
+                    "; whoever reads it can use the relay");
+    }
+    directory_ = std::make_unique<DirectoryService>(options_.directory, OpenSessionDirectory(options_.db),
+                                                    secretBytes, std::move(turnSecret));
     LogLine("store: " + store_->Describe());
     auto limit = [](const RateLimiter& l) {
         return (l.PerMinute() > 0 ? std::to_string(l.PerMinute()) : std::string("unlimited")) + " " +
@@ -111,12 +124,22 @@ ScoreServer::ScoreServer(ScoreServerOptions options, std::ostream& log)
     };
     LogLine("limits per address and minute: " + limit(versionLimit_) + ", " + limit(submissionLimit_) + ", " +
             limit(pageLimit_));
+    for (const std::string& line : directory_->Describe())
+        LogLine(line);
 
-    http_->set_payload_max_length(4096); // the game only ever sends GETs
+    // The game's score requests are GETs; a directory form is well under this.
+    http_->set_payload_max_length(4096);
     // A reply goes out in more than one write; without this the second waits for the
     // client's delayed acknowledgement, and a kept connection answers every 40 ms at best.
     http_->set_tcp_nodelay(true);
     http_->Get(kScript, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    auto directory = [this](const httplib::Request& req, httplib::Response& res) {
+        HandleDirectory(req, res);
+    };
+    http_->Get(kDirectoryListPath, directory);
+    for (const char* path : {kDirectoryAnnouncePath, kDirectoryRefreshPath, kDirectoryWithdrawPath,
+                             kDirectoryJoinPath, kDirectoryPeersPath, kDirectoryRelayPath})
+        http_->Post(path, directory);
     http_->Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(std::string(kScript) + "?prg=Finnaro&show&type=0");
     });
@@ -163,6 +186,19 @@ void ScoreServer::Handle(const httplib::Request& req, httplib::Response& res) {
     } else {
         Refuse(res, 400, "unknown request");
     }
+}
+
+void ScoreServer::HandleDirectory(const httplib::Request& req, httplib::Response& res) {
+    const std::string host =
+        ClientHost(req.remote_addr, req.get_header_value("X-Forwarded-For"), options_.trustedProxies);
+    DirectoryReply reply = directory_->Handle(req.path, req.body, host, Now(), SteadySeconds());
+    for (const std::string& line : reply.logLines)
+        LogLine(line);
+    res.status = reply.status;
+    if (reply.retryAfter > 0) res.set_header("Retry-After", std::to_string(reply.retryAfter));
+    // Listings change by the second, and replies to a host carry its secret.
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(reply.body, "text/plain; charset=utf-8");
 }
 
 // A refusal the game takes as any failed request: an error status and no "OK".

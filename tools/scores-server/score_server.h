@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP side of the score table: the version check that hands out signed
-// tokens, the submission that spends them, the public table page, and the
-// per-address limits in front of all three.
+// The HTTP side of our online service: the score table's version check that
+// hands out signed tokens, the submission that spends them, the public table
+// page, the session directory, and the per-address limits in front of them.
 
 #include <atomic>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_service.h"
 #include "rate_limit.h"
 #include "score_store.h"
 #include "score_token.h"
@@ -34,6 +35,8 @@ struct ScoreServerOptions {
     int submissionsPerMinute = 30;           // per address; 0: no limit
     int pagesPerMinute = 600;                // per address; 0: no limit
     std::vector<std::string> trustedProxies; // peers whose X-Forwarded-For names the client
+    DirectoryOptions directory;
+    std::string turnSecretFile; // the relay's shared secret; empty: no relay offered
 };
 
 // Where the secret lives when no --secret-file is given: beside the SQLite
@@ -56,6 +59,7 @@ class ScoreServer {
     // One request as the HTTP server hands it over, and its log line; public
     // so that arbitrary requests can be fed to them without a socket.
     void Handle(const httplib::Request& req, httplib::Response& res);
+    void HandleDirectory(const httplib::Request& req, httplib::Response& res);
     void Log(const httplib::Request& req, const httplib::Response& res);
 
   private:
@@ -72,6 +76,7 @@ class ScoreServer {
     std::mutex logMutex_;
     std::unique_ptr<ScoreStore> store_;
     std::unique_ptr<TokenSigner> signer_;
+    std::unique_ptr<DirectoryService> directory_;
     RateLimiter versionLimit_, submissionLimit_, pageLimit_;
     std::atomic<int64_t> lastForget_{0};
     std::unique_ptr<httplib::Server> http_;

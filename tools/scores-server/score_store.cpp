@@ -1,5 +1,7 @@
 #include "score_store.h"
 
+#include "session_directory.h"
+
 namespace vv {
 
 bool IsPostgresUrl(const std::string& db) {
@@ -8,6 +10,10 @@ bool IsPostgresUrl(const std::string& db) {
 
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& db) {
     return IsPostgresUrl(db) ? OpenPostgresStore(db) : OpenSqliteStore(db);
+}
+
+std::unique_ptr<SessionDirectory> OpenSessionDirectory(const std::string& db) {
+    return IsPostgresUrl(db) ? OpenPostgresDirectory(db) : OpenSqliteDirectory(db);
 }
 
 } // namespace vv

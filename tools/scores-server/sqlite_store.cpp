@@ -1,66 +1,17 @@
 // The score table in one SQLite file: the store for one machine.
 
-#include <sqlite3.h>
-
 #include <mutex>
 
 #include "score_store.h"
+#include "sqlite_db.h"
 
 namespace vv {
 
 namespace {
 
-// Finalises a prepared statement on every way out.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw ScoreDbError(std::string("SQLite: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() { return stmt_; }
-    void Text(int i, const std::string& s) {
-        sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
-    }
-    void Blob(int i, const std::string& s) {
-        sqlite3_bind_blob(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
-    }
-    void Int(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-    int Step() { return sqlite3_step(stmt_); }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-std::string ColumnBytes(sqlite3_stmt* stmt, int i) {
-    const void* data = sqlite3_column_blob(stmt, i);
-    const int size = sqlite3_column_bytes(stmt, i);
-    return data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = std::string("SQLite: ") + (error ? error : "error");
-        sqlite3_free(error);
-        throw ScoreDbError(message);
-    }
-}
-
-sqlite3* Open(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string message = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        throw ScoreDbError(message);
-    }
-    // Other server processes on the same file, or a backup, may hold it for a moment.
-    sqlite3_busy_timeout(db, 5000);
-    return db;
-}
+using sqlite::Exec;
+using sqlite::Open;
+using sqlite::Statement;
 
 class SqliteStore final : public ScoreStore {
   public:
@@ -131,9 +82,9 @@ class SqliteStore final : public ScoreStore {
         int rc;
         while ((rc = query.Step()) == SQLITE_ROW) {
             ScoreEntry e;
-            e.name = ColumnBytes(query.get(), 0);
+            e.name = sqlite::ColumnBytes(query.get(), 0);
             e.score = static_cast<uint32_t>(sqlite3_column_int64(query.get(), 1));
-            e.addText = ColumnBytes(query.get(), 2);
+            e.addText = sqlite::ColumnBytes(query.get(), 2);
             e.time = sqlite3_column_int64(query.get(), 3);
             entries.push_back(std::move(e));
         }

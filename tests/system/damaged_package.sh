@@ -20,7 +20,8 @@ for damage in garbage truncated; do
   # (which carries the program's class; a window seen before its class is set
   # is not taken for the box).
   box=""
-  for _ in $(seq 200); do
+  deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -le "$deadline" ]; do
     game="" candidate=""
     for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
       [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$TITLE" ] || continue
@@ -35,7 +36,8 @@ for damage in garbage truncated; do
     xdotool windowfocus --sync "$box" >/dev/null 2>&1
     xdotool key --window "$box" Return >/dev/null 2>&1
   fi
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -le "$deadline" ]; do
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done

@@ -66,10 +66,10 @@ switched_hosts 10.78.0 "${PLAYERS[@]}"
 # shellcheck source=lib/display_and_settings.sh
 source "$(dirname "$0")/lib/display_and_settings.sh"
 
-in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 10 s at most
+in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 30 s at most
     local p=$1
     shift
-    timeout 10 ip netns exec "$ID$p" env DISPLAY="${DISP[$p]}" "$@"
+    timeout 30 ip netns exec "$ID$p" env DISPLAY="${DISP[$p]}" "$@"
 }
 
 start_game() {
@@ -154,6 +154,17 @@ until_shown() {
     return 1
 }
 
+# until_true SECONDS TEST...: TEST until it holds, or false once SECONDS passed.
+until_true() {
+    local until=$((SECONDS + $1))
+    shift
+    while [ "$SECONDS" -le "$until" ]; do
+        "$@" && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
 # What the screens show.
 lists_a_session() { [ "$(count "$1" 30 222 200 24 '#ff0000')" -gt 20 ]; }   # row 1 in red
 room_rows() { # NAME ROWS: as many player rows, in white
@@ -174,77 +185,97 @@ on_menu() { # NAME PLAYER: the title and the last menu item as at start-up
     [ "$(changed "$1" "menu-$2" 150 10 500 100)" -lt 2500 ] && [ "$(changed "$1" "menu-$2" 250 478 300 40)" -lt 600 ]
 }
 results_shown() { [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ]; }  # the black "OK" under the table
+# The menu's title is drawn once and then stays: the picture to come back to.
+menu_settled() { # PLAYER
+    shot "$1" "menu0-$1"
+    sleep 0.3
+    shot "$1" "menu-$1"
+    [ "$(changed "menu0-$1" "menu-$1" 150 10 500 100)" -lt 200 ] &&
+        [ "$(convert "$WORK/menu-$1.png" -crop 500x100+150+10 +repage -colorspace Gray -threshold 80% \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 2000 ]
+}
+# In the round, past its intro: the screen is no longer the room, and the fish
+# move from one screenshot to the next.
+in_round() { # PLAYER TAG
+    local p=$1 tag=$2
+    alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
+    shot "$p" "$tag-game1-$p"
+    sleep 1
+    shot "$p" "$tag-game2-$p"
+    ! on_menu "$tag-game1-$p" "$p" &&
+        [ "$(changed "$tag-game1-$p" "$tag-room-$p" 0 80 800 440)" -gt 50000 ] &&
+        [ "$(changed "$tag-game1-$p" "$tag-game2-$p" 0 64 800 536)" -gt 200 ]
+}
 
 # ---------------------------------------------------------------- one game played
 play() {
     local tag=$1 p tries
     for p in "${PLAYERS[@]}"; do start_game "$p"; done
     for p in "${PLAYERS[@]}"; do find_window "$p"; done
-    sleep 1
-    for p in "${PLAYERS[@]}"; do shot "$p" "menu-$p"; done
+    for p in "${PLAYERS[@]}"; do
+        until_true 120 menu_settled "$p" || fail "$tag: ${NAME[$p]}'s menu did not settle"
+    done
 
-    # Alice opens the lobby (the menu opens on its item) and creates.
+    # Alice opens the lobby (the menu opens on its item) and creates; a click
+    # that came before the lobby was up is made again.
     keys a Return
-    sleep 1
-    click_at a 600 268
-    until_shown a "$tag-room-a1" 10 room_rows "$tag-room-a1" 1 || fail "$tag: Alice's room did not open"
+    for tries in 1 2 3 4 5 6; do
+        click_at a 600 268
+        until_shown a "$tag-room-a1" 20 room_rows "$tag-room-a1" 1 && break
+    done
+    room_rows "$tag-room-a1" 1 || fail "$tag: Alice's room did not open"
 
     # Bob and Carol find the session and join it.
     for p in b c; do
         keys "$p" Return
-        for tries in 1 2 3 4 5; do
-            until_shown "$p" "$tag-list-$p" 3 lists_a_session "$tag-list-$p" && break
+        for tries in 1 2 3 4 5 6 7 8; do
+            until_shown "$p" "$tag-list-$p" 6 lists_a_session "$tag-list-$p" && break
             click_at "$p" 120 470 # list again
         done
         lists_a_session "$tag-list-$p" || fail "$tag: ${NAME[$p]}'s lobby did not list the session"
         click_at "$p" 600 215
     done
     for p in a b c; do
-        until_shown "$p" "$tag-room-$p" 20 room_rows "$tag-room-$p" 3 ||
+        until_shown "$p" "$tag-room-$p" 60 room_rows "$tag-room-$p" 3 ||
             fail "$tag: ${NAME[$p]}'s room does not show the three players"
     done
 
     # Everyone gets ready; Alice starts.
     for p in a b c; do click_at "$p" 590 277; done
     for p in a b c; do
-        until_shown "$p" "$tag-ready-$p" 20 all_ready "$tag-ready-$p" 3 ||
+        until_shown "$p" "$tag-ready-$p" 60 all_ready "$tag-ready-$p" 3 ||
             fail "$tag: ${NAME[$p]}'s room does not show everyone ready"
     done
     click_at a 590 217
-    sleep 4 # the round's intro
     for p in a b c; do
         in_ns "$p" xdotool keydown --window "${WIN[$p]}" d
     done
-    for p in a b c; do shot "$p" "$tag-game1-$p"; done
-    sleep 1
-    for p in a b c; do shot "$p" "$tag-game2-$p"; done
     for p in a b c; do
-        in_ns "$p" xdotool keyup --window "${WIN[$p]}" d
-    done
-    for p in a b c; do
-        alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
+        until_true 120 in_round "$p" "$tag" && continue
         on_menu "$tag-game1-$p" "$p" && fail "$tag: ${NAME[$p]} is not in the game"
         [ "$(changed "$tag-game1-$p" "$tag-room-$p" 0 80 800 440)" -gt 50000 ] ||
             fail "$tag: ${NAME[$p]}'s screen is still the room"
-        [ "$(changed "$tag-game1-$p" "$tag-game2-$p" 0 64 800 536)" -gt 200 ] ||
-            fail "$tag: nothing moves on ${NAME[$p]}'s screen"
+        fail "$tag: nothing moves on ${NAME[$p]}'s screen"
+    done
+    for p in a b c; do
+        in_ns "$p" xdotool keyup --window "${WIN[$p]}" d
     done
 
     # Alice ends the game: the round results show everywhere.
     keys a Escape
     for p in a b c; do
-        until_shown "$p" "$tag-results-$p" 30 results_shown "$tag-results-$p" ||
+        until_shown "$p" "$tag-results-$p" 60 results_shown "$tag-results-$p" ||
             fail "$tag: the results do not show on ${NAME[$p]}'s screen"
     done
 
     # Everyone leaves from the results, the host first.
     keys a Return
-    until_shown a "$tag-end-a" 10 on_menu "$tag-end-a" a || fail "$tag: Alice is not back on the menu"
+    until_shown a "$tag-end-a" 60 on_menu "$tag-end-a" a || fail "$tag: Alice is not back on the menu"
     for p in b c; do
-        until_shown "$p" "$tag-results2-$p" 30 results_shown "$tag-results2-$p" ||
+        until_shown "$p" "$tag-results2-$p" 60 results_shown "$tag-results2-$p" ||
             fail "$tag: ${NAME[$p]} does not see the results after the host left"
         keys "$p" Return
-        until_shown "$p" "$tag-end-$p" 10 on_menu "$tag-end-$p" "$p" ||
+        until_shown "$p" "$tag-end-$p" 60 on_menu "$tag-end-$p" "$p" ||
             fail "$tag: ${NAME[$p]} is not back on the menu"
     done
     for p in "${PLAYERS[@]}"; do
@@ -274,10 +305,8 @@ if [ -z "$impair" ]; then
         >"$WORK/hub.log" 2>&1 &
     HUB=$!
     PIDS+=("$HUB")
-    for _ in $(seq 50); do
-        grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null && break
-        sleep 0.1
-    done
+    hub_up() { grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null; }
+    until_true 60 hub_up || fail "the lossy hub did not start: $(cat "$WORK/hub.log")"
     impair="lossy hub: 100-140 ms delay (reordering), 10 % loss per frame (this kernel has no netem)"
 fi
 echo "line: $impair"

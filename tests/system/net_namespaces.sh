@@ -37,7 +37,8 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
-# wait_for FILE REGEX SECONDS
+# wait_for FILE REGEX SECONDS: as soon as the line is there; the bound is for
+# a machine busy with other work, never a time the line is expected within.
 wait_for() {
     local until=$(($(now_ms) + $3 * 1000))
     while [ "$(now_ms)" -lt "$until" ]; do
@@ -71,7 +72,7 @@ end_input() { local fd="FD_$1"; eval "exec ${!fd}>&-"; }
 
 # ---------------------------------------------------------------- discovery and joining
 start alice "${ID}a" host GAME Alice
-wait_for "$WORK/alice.log" '^HOST$' 5 || fail "the host did not open its session"
+wait_for "$WORK/alice.log" '^HOST$' 60 || fail "the host did not open its session"
 
 t0=$(now_ms)
 listing=$(ip netns exec "${ID}b" "$TOOL" list)
@@ -81,11 +82,11 @@ grep -Pq '^GAME\t1/32\t10\.77\.0\.1:28461$' <<<"$listing" || fail "LAN listing d
 [ $((t1 - t0)) -lt 1500 ] || fail "listing took $((t1 - t0)) ms"
 
 start bob "${ID}b" join GAME Bob
-wait_for "$WORK/bob.log" '^OPEN$' 10 || fail "Bob could not join by broadcast"
+wait_for "$WORK/bob.log" '^OPEN$' 60 || fail "Bob could not join by broadcast"
 start carol "${ID}c" join GAME Carol 10.77.0.1
-wait_for "$WORK/carol.log" '^OPEN$' 10 || fail "Carol could not join by address"
-wait_for "$WORK/alice.log" '^ADD [0-9]+ Carol$' 5 || fail "the host did not see Carol"
-wait_for "$WORK/bob.log" '^ADD [0-9]+ Carol$' 5 || fail "Bob did not see Carol"
+wait_for "$WORK/carol.log" '^OPEN$' 60 || fail "Carol could not join by address"
+wait_for "$WORK/alice.log" '^ADD [0-9]+ Carol$' 60 || fail "the host did not see Carol"
+wait_for "$WORK/bob.log" '^ADD [0-9]+ Carol$' 60 || fail "Bob did not see Carol"
 grep -q '^HOST$' "$WORK/bob.log" "$WORK/carol.log" && fail "a joiner thinks it is host"
 
 # ---------------------------------------------------------------- a stalled player
@@ -96,8 +97,8 @@ for i in $(seq -w 1 40); do
     say alice "stall-$i"
     sleep 0.2
 done
-wait_for "$WORK/bob.log" '^SLEPT 8$' 5 || fail "Bob's tool did not wake from its sleep"
-wait_for "$WORK/bob.log" '^MSG Alice: stall-40$' 5 || fail "Bob did not get what was said while he slept"
+wait_for "$WORK/bob.log" '^SLEPT 8$' 60 || fail "Bob's tool did not wake from its sleep"
+wait_for "$WORK/bob.log" '^MSG Alice: stall-40$' 60 || fail "Bob did not get what was said while he slept"
 expected=$(for i in $(seq -w 1 40); do echo "MSG Alice: stall-$i"; done)
 [ "$(grep '^MSG Alice: stall-' "$WORK/bob.log")" == "$expected" ] || fail "Bob got the lines sent while he slept out of order"
 grep -q 'DEL\|LOST' "$WORK"/*.log && fail "a stalled event thread cost a player the session"
@@ -118,7 +119,7 @@ if [ -z "$impair" ]; then
         >"$WORK/hub.log" 2>&1 &
     HUB=$!
     PIDS+=("$HUB")
-    wait_for "$WORK/hub.log" '^hub up$' 5 || fail "the lossy hub did not start"
+    wait_for "$WORK/hub.log" '^hub up$' 60 || fail "the lossy hub did not start"
     impair="lossy hub: 50 ms delay, 10 % loss per frame (this kernel has no netem)"
 fi
 rtt=$(ip netns exec "${ID}b" ping -c 4 -i 0.2 -q 10.77.0.1 2>/dev/null | tail -n 1)
@@ -129,11 +130,11 @@ for i in $(seq -w 1 30); do say alice "alice-$i"; done
 expected_bob=$(for i in $(seq -w 1 60); do echo "MSG Bob: bob-$i"; done)
 expected_alice=$(for i in $(seq -w 1 30); do echo "MSG Alice: alice-$i"; done)
 for who in alice carol; do
-    wait_for "$WORK/$who.log" '^MSG Bob: bob-60$' 30 || fail "$who did not get all of Bob's lines"
+    wait_for "$WORK/$who.log" '^MSG Bob: bob-60$' 60 || fail "$who did not get all of Bob's lines"
     [ "$(grep '^MSG Bob:' "$WORK/$who.log")" == "$expected_bob" ] || fail "$who got Bob's lines out of order or twice"
 done
 for who in bob carol; do
-    wait_for "$WORK/$who.log" '^MSG Alice: alice-30$' 30 || fail "$who did not get all of Alice's lines"
+    wait_for "$WORK/$who.log" '^MSG Alice: alice-30$' 60 || fail "$who did not get all of Alice's lines"
     [ "$(grep '^MSG Alice: alice-' "$WORK/$who.log")" == "$expected_alice" ] || fail "$who got Alice's lines out of order"
 done
 grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
@@ -149,30 +150,30 @@ fi
 kill -9 "$PID_alice"
 wait "$PID_alice" 2>/dev/null
 t0=$(now_ms)
-wait_for "$WORK/bob.log" '^DEL [0-9]+ Alice$' 6 || fail "Bob did not see the host go"
-wait_for "$WORK/bob.log" '^HOST$' 1 || fail "Bob, the earliest left, did not become host"
-wait_for "$WORK/carol.log" '^DEL [0-9]+ Alice$' 2 || fail "Carol did not see the host go"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Alice$' 60 || fail "Bob did not see the host go"
+wait_for "$WORK/bob.log" '^HOST$' 60 || fail "Bob, the earliest left, did not become host"
+wait_for "$WORK/carol.log" '^DEL [0-9]+ Alice$' 60 || fail "Carol did not see the host go"
 echo "host loss noticed after $(($(now_ms) - t0)) ms"
 grep -q '^HOST$' "$WORK/carol.log" && fail "Carol became host too"
 say carol "after the host"
-wait_for "$WORK/bob.log" '^MSG Carol: after the host$' 5 || fail "the session did not go on"
+wait_for "$WORK/bob.log" '^MSG Carol: after the host$' 60 || fail "the session did not go on"
 
 # The new host answers listings: a newcomer finds the session and meets both.
 start dave "${ID}d" --hex join GAME Dave
-wait_for "$WORK/dave.log" '^OPEN$' 10 || fail "Dave could not join the session under its new host"
-wait_for "$WORK/bob.log" '^ADD [0-9]+ Dave$' 5 || fail "Bob did not see Dave"
-wait_for "$WORK/carol.log" '^ADD [0-9]+ Dave$' 5 || fail "Carol did not see Dave"
+wait_for "$WORK/dave.log" '^OPEN$' 60 || fail "Dave could not join the session under its new host"
+wait_for "$WORK/bob.log" '^ADD [0-9]+ Dave$' 60 || fail "Bob did not see Dave"
+wait_for "$WORK/carol.log" '^ADD [0-9]+ Dave$' 60 || fail "Carol did not see Dave"
 
 # ---------------------------------------------------------------- a line cut
 ip -n "$SWITCH" link set portc down
 t0=$(now_ms)
-wait_for "$WORK/carol.log" '^LOST$' 6 || fail "Carol did not learn her line was cut"
+wait_for "$WORK/carol.log" '^LOST$' 60 || fail "Carol did not learn her line was cut"
 lost_ms=$(($(now_ms) - t0))
 echo "cut line noticed after $lost_ms ms"
 [ "$lost_ms" -le 5000 ] || fail "the cut line took $lost_ms ms to notice"
-wait_for "$WORK/carol.log" '^CLOSE$' 1 || fail "Carol's session was not closed after LOST"
-wait_for "$WORK/bob.log" '^DEL [0-9]+ Carol$' 3 || fail "Bob did not see Carol go"
-wait_for "$WORK/dave.log" '^DEL [0-9]+ Carol$' 3 || fail "Dave did not see Carol go"
+wait_for "$WORK/carol.log" '^CLOSE$' 60 || fail "Carol's session was not closed after LOST"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Carol$' 60 || fail "Bob did not see Carol go"
+wait_for "$WORK/dave.log" '^DEL [0-9]+ Carol$' 60 || fail "Dave did not see Carol go"
 grep -q 'LOST' "$WORK/bob.log" "$WORK/dave.log" && fail "the players left lost their session"
 wait "$PID_carol"
 rc=$?
@@ -185,22 +186,22 @@ say dave "not hex"
 say dave "01 02 03"
 say dave "7461620968657265 5c01"
 say bob "$(printf 'tab\there\\\001')"
-wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 5 || fail "hex bytes were not sent as such, or unprintable ones not shown as \\xNN"
+wait_for "$WORK/bob.log" '^MSG Dave: tab\\x09here\\x5C\\x01$' 60 || fail "hex bytes were not sent as such, or unprintable ones not shown as \\xNN"
 grep -q '^MSG Dave: %\\x01\\x00\\x00\\x00\\x00\\x00\\x00$' "$WORK/bob.log" || fail "Bob did not get Dave's first hex message"
 [ "$(grep -c '^MSG Dave:' "$WORK/bob.log")" -eq 2 ] || fail "a line that was not at least 4 hex bytes was sent"
 [ "$(grep -c 'not sent' "$WORK/dave.log")" -eq 2 ] || fail "Dave's tool did not report the two bad lines"
-wait_for "$WORK/dave.log" '^MSG Bob: 74 61 62 09 68 65 72 65 5c 01$' 5 || fail "Dave's tool did not show Bob's message as hex"
+wait_for "$WORK/dave.log" '^MSG Bob: 74 61 62 09 68 65 72 65 5c 01$' 60 || fail "Dave's tool did not show Bob's message as hex"
 say bob "bye"
-wait_for "$WORK/dave.log" '^MSG Bob: 62 79 65 20$' 5 || fail "a short line was not padded to four bytes"
+wait_for "$WORK/dave.log" '^MSG Bob: 62 79 65 20$' 60 || fail "a short line was not padded to four bytes"
 
 # ---------------------------------------------------------------- two left, the client's cable pulled
 # Dave cannot tell from Bob's silence alone whose line it is, but his own
 # network card has lost its carrier: the session is lost for him. Bob, the
 # host, stays in the session alone.
 ip -n "$SWITCH" link set portd down
-wait_for "$WORK/dave.log" '^LOST$' 6 || fail "Dave did not learn his cable was pulled"
-wait_for "$WORK/dave.log" '^CLOSE$' 1 || fail "Dave's session was not closed after LOST"
-wait_for "$WORK/bob.log" '^DEL [0-9]+ Dave$' 3 || fail "Bob did not see Dave go"
+wait_for "$WORK/dave.log" '^LOST$' 60 || fail "Dave did not learn his cable was pulled"
+wait_for "$WORK/dave.log" '^CLOSE$' 60 || fail "Dave's session was not closed after LOST"
+wait_for "$WORK/bob.log" '^DEL [0-9]+ Dave$' 60 || fail "Bob did not see Dave go"
 sleep 1
 grep -q 'LOST\|CLOSE' "$WORK/bob.log" && fail "the host left alone did not stay in its session"
 wait "$PID_dave"

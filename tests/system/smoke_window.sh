@@ -12,6 +12,8 @@ XCLOSE="$BUILD_DIR/bin/xclose"
 [ -x "$XCLOSE" ] || { echo "FAIL: $XCLOSE is missing (build the xclose tool)" >&2; exit 1; }
 # shellcheck source=lib/game_under_xvfb.sh
 source "$(dirname "$0")/lib/game_under_xvfb.sh"
+# shellcheck source=lib/screen.sh
+source "$(dirname "$0")/lib/screen.sh"
 
 # Top-level windows titled exactly $TITLE: the game's own window carries the
 # program's class; a message box of the game has the same title and no class.
@@ -28,7 +30,8 @@ message_box_open() {
   return 1
 }
 WIN=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -le "$deadline" ]; do
   for id in $(titled_windows); do is_game_window "$id" && WIN=$id; done
   [ -n "$WIN" ] && break
   kill -0 "$GAME_PID" 2>/dev/null || break
@@ -52,8 +55,9 @@ case $legacy in
 esac
 [ "$(sed -E 's/^[^=]*= "(.*)"$/\1/' <<<"$legacy")" = "$TITLE" ] || fail "WM_NAME reads \"$legacy\""
 
-# The window may be resized once more while it settles; give it a moment.
-for _ in $(seq 20); do
+# The window may be resized once more while it settles.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -le "$deadline" ]; do
   geometry=$(xwininfo -id "$WIN")
   width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
   height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
@@ -68,14 +72,19 @@ if message_box_open; then
 fi
 
 "$XCLOSE" "$WIN" || fail "could not send the close request"
-# The close box only asks "Exit?": the game is still there a moment later.
-sleep 1
-kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the close box without asking; output: $(cat "$WORK/game.log")"
+# The close box only asks "Exit?": the question shows and the game stays.
+asking() {
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the close box without asking; output: $(cat "$WORK/game.log")"
+  shot now
+  [ "$(bright now 240 190 320 50)" -gt 8000 ]
+}
+within 120 "the close box did not ask \"Exit?\"" asking
 
 # A logout or shutdown ends it the orderly way: settings saved, status 0.
 rm -f "$WORK/game/Config.cfg"
 kill -TERM "$GAME_PID"
-for _ in $(seq 50); do
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -le "$deadline" ]; do
   kill -0 "$GAME_PID" 2>/dev/null || break
   sleep 0.1
 done

@@ -11,7 +11,9 @@ mkdir -p "$dir"
 rm -f "$dir"/scores.db*
 "$bin/vodovorot-scores" --listen 127.0.0.1:0 --db "$dir/scores.db" >"$dir/server.out" 2>"$dir/server.log" &
 echo $! >"$dir/server.pid"
-for _ in $(seq 100); do
+# A busy machine may take its time; a server that fails ends at once.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -le "$deadline" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null; do
   grep -q '^listening on ' "$dir/server.out" 2>/dev/null && break
   sleep 0.05
 done

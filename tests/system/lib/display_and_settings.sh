@@ -33,10 +33,23 @@ start_xvfb() { # STATE_DIR [PREFIX...]
   shift
   "$@" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   XVFB_PID=$!
-  for _ in $(seq 100); do
+  local until=$((SECONDS + 60))
+  while [ "$SECONDS" -le "$until" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
     [ -s "$dir/display" ] && break
     sleep 0.1
   done
   [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
   XVFB_DISPLAY=":$(head -n1 "$dir/display")"
+}
+
+# Fills the settings file's score table with results no short game reaches,
+# so that leaving a game never stops to ask for the player's name.
+full_table() { # FILE
+  local i
+  for i in $(seq 0 9); do
+    # "TOP" and 900001, the held form (XOR 1) of 900000, little-endian.
+    { short TOP 15; printf '\xa1\xbb\x0d\x00'; } |
+      dd of="$1" bs=1 seek=$((40 + 20 * i)) conv=notrunc status=none
+  done
+  [ "$(stat -c %s "$1")" = 244 ] || fail "the settings file $1 is not 244 bytes"
 }

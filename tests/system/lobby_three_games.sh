@@ -75,6 +75,7 @@ in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 30 s 
 start_game() {
     local p=$1 ns=$ID$1
     mkdir -p "$WORK/$p"
+    rm -rf "$WORK/$p/game" # the game of an earlier round
     cp -r "$BUILD_DIR/game" "$WORK/$p/game"
     write_settings "$WORK/$p/game/Config.cfg" "${NAME[$p]}"
     start_xvfb "$WORK/$p" ip netns exec "$ns"
@@ -89,7 +90,8 @@ start_game() {
 find_window() {
     local p=$1
     # A loaded machine (the whole suite running beside us) can take its time.
-    for _ in $(seq 600); do
+    local deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -le "$deadline" ]; do
         WIN[$p]=$(in_ns "$p" xdotool search --class vodovorot 2>/dev/null | tail -n 1)
         [ -n "${WIN[$p]}" ] && break
         kill -0 "${GPID[$p]}" 2>/dev/null || break
@@ -98,7 +100,7 @@ find_window() {
     if [ -z "${WIN[$p]}" ]; then
         kill -0 "${GPID[$p]}" 2>/dev/null ||
             fail "${NAME[$p]}'s game ended before its window showed; its output: $(tail -n 20 "$WORK/$p/game.log")"
-        fail "no window for ${NAME[$p]} within a minute"
+        fail "no window for ${NAME[$p]} within two minutes"
     fi
     sleep 0.5
     in_ns "$p" xdotool windowfocus --sync "${WIN[$p]}" 2>/dev/null

@@ -31,6 +31,9 @@ write_settings() { # FILE [NAME] [MUSIC] [SOUND]: the switches are 0 or 1
 start_xvfb() { # STATE_DIR [PREFIX...]
   local dir=$1
   shift
+  # A number left from an earlier server in the same folder would be read
+  # before the new one's redirection empties the file.
+  rm -f "$dir/display"
   "$@" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   XVFB_PID=$!
   local until=$((SECONDS + 60))

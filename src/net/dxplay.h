@@ -54,19 +54,11 @@ class TDXPlayPlayers {
     std::vector<TDXPlayPlayer> items_;
 };
 
-struct TDXPlayModemSetting {
-    bool Enabled = false;
-    std::string PhoneNumber;
-    std::string ModemName;
-};
-
 struct TDXPlayTCPIPSetting {
     bool Enabled = true;
     std::string HostName; // empty or " ": ask the local network
     uint16_t Port = 0;    // session port; 0: kDefaultSessionPort
 };
-
-enum class TDXPlaySendCompleteResult { crOk, crAbort, crGeneric };
 
 struct TDXPlayProvider {
     std::string Name;
@@ -102,8 +94,6 @@ class TCustomDXPlay : public SessionLink {
     // ---- settings
     std::string GUID;
     int32_t MaxPlayers = 0; // 0: as many as a session holds (kMaxSessionPlayers)
-    bool Async = false;     // sends never wait here anyway
-    TDXPlayModemSetting ModemSetting;
     TDXPlayTCPIPSetting TCPIPSetting;
     uint16_t DiscoveryPort = kDefaultDiscoveryPort;
     // Where a network-wide listing is sent; empty: every interface's broadcast
@@ -122,9 +112,6 @@ class TCustomDXPlay : public SessionLink {
     std::function<void(TCustomDXPlay&)> OnOpen;
     std::function<void(TCustomDXPlay&)> OnClose;
     std::function<void(TCustomDXPlay&)> OnSessionLost;
-    // Raised only for asynchronous sends, which this transport never makes.
-    std::function<void(TCustomDXPlay&, uint32_t messageId, TDXPlaySendCompleteResult, uint32_t sendTime)>
-        OnSendComplete;
 
     // ---- operations
     const std::vector<TDXPlayProvider>& ProviderNames() const;

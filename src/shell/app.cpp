@@ -1,3 +1,6 @@
+// The main routine's body: create the window, run it, and after it has gone
+// start what lies beside the program.
+
 #include "shell/app.h"
 
 #include "shell/exit_launcher.h"

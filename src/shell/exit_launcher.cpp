@@ -1,3 +1,5 @@
+// After the window has gone: the companion program and the web shortcut.
+
 #include "shell/exit_launcher.h"
 
 #include <system_error>

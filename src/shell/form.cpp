@@ -1,3 +1,6 @@
+// The window's life: start-up in order, the close question and closing,
+// system commands, the display mode, the music and the stored settings.
+
 #include "shell/form.h"
 
 #include "platform/cp1251.h"

@@ -1,9 +1,8 @@
 #pragma once
 // The main window object: the one long-lived owner of every component and all
 // game state. Handlers are named after the component and event they serve;
-// each group lives in its own source file (start-up and closing in form.cpp,
-// the frame loop in frame.cpp, the interval timers in form_timers.cpp, the
-// event loop in loop.cpp, mouse and keys in form_input.cpp).
+// each group lives in the source file its section below names, and
+// docs/SHELL.md maps every file of the shell.
 
 #include <cstdint>
 #include <exception>
@@ -57,7 +56,7 @@ class TForm1 : public SeaContext {
     TForm1& operator=(const TForm1&) = delete;
     ~TForm1() override;
 
-    // ---- life of the window (form.cpp)
+    // ---- life of the window (form.cpp; the icon in window_icon.cpp)
     // Brings every service up in order and ends on the main menu. Throws the
     // failing step's error; the caller shows it and ends the program.
     void FormCreate();
@@ -93,7 +92,8 @@ class TForm1 : public SeaContext {
     void Timer2Timer();
     void Timer3Timer();
 
-    // ---- window input (form_input.cpp)
+    // ---- window input: keys (form_keys.cpp), the pointer, the screen kind,
+    // the beep and the leave question's answer (form_mouse.cpp)
     void FormKeyDown(int key, bool shift, bool ctrl, bool alt);
     void FormKeyUp(int key, bool shift, bool ctrl, bool alt);
     void FormKeyPress(uint8_t& ch);
@@ -112,7 +112,8 @@ class TForm1 : public SeaContext {
     Screen CurrentScreen() const;
     // Plays "Beep" when sound is on.
     void Beep();
-    // Highlight picture sizes of the screen on show, by item 1..7.
+    // Highlight picture sizes of the screen on show, by item 1..7
+    // (menu_highlights.cpp).
     ItemSizes MenuButtonSizes() const;
 
     // ---- menus (form_menus.cpp)
@@ -201,7 +202,7 @@ class TForm1 : public SeaContext {
     void SyncPlayerFish();
 
     // ---- the player fish as the pointer and the pause reach it
-    // (fish_input_hooks.cpp)
+    // (game_world_hooks.cpp)
     // Mouse-steering requests: -1, +1 or 0 (leave as is) per axis.
     void NudgeLocalFish(int dx, int dy);
     void ShowLocalFish();
@@ -230,7 +231,7 @@ class TForm1 : public SeaContext {
     bool SessionOpen() const override { return net.link && net.link->IsOpen(); }
     bool SessionHost() const override { return net.link && net.link->IsHost(); }
     std::string SessionPlayerName(int index) const override;
-    void OpenQuestionDialog() override;
+    void OpenQuestionDialog() override; // form_menus.cpp
     int NameTextWidth(std::string_view cp1251) override;
     TSprite& SpriteRoot() override { return DXSpriteEngine1.Engine(); }
     // The next level or round, and the end of a multiplayer round.
@@ -288,7 +289,9 @@ class TForm1 : public SeaContext {
     FormTimer Timer3;
 
   private:
-    // Hook points the later subsystems fill (frame.cpp, form_menus.cpp).
+    // Steps of start-up and of the frame (frame.cpp; the packages, sounds,
+    // menu background and CloseTransport in form_menus.cpp; SpawnInGame in
+    // form_sea.cpp).
     void LoadPackages();
     void TuneSounds();
     void CreateMenuBackground();
@@ -310,7 +313,8 @@ class TForm1 : public SeaContext {
     void PumpWhileWaiting();
     bool closeRequested_ = false;
 
-    // What a game reads of the sea world (game_world_hooks.cpp).
+    // What a game reads of the sea world (game_world_hooks.cpp; the other
+    // players' side in game_multiplayer.cpp).
     // The local fish's held score while it lives.
     std::optional<uint32_t> LocalFishHeldScore();
     HudView GameHud();

@@ -1,3 +1,6 @@
+// Keys: menu navigation, the questions, pause, the display toggle and the
+// typed fields, scene by scene.
+
 #include "net/game_message.h"
 #include "shell/form.h"
 #include "shell/scene.h"

@@ -1,3 +1,6 @@
+// The menu screens: packages and sounds at start-up, the main menu, options,
+// high scores, help, the questions, and sending a finished game's score.
+
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif

@@ -1,3 +1,6 @@
+// The pointer: hover highlights, presses, releases and clicks on every
+// screen, and the answer to the leave-the-game question.
+
 #include <filesystem>
 #include <system_error>
 

@@ -1,3 +1,5 @@
+// The game pad reaches the game as the keys its buttons stand for.
+
 #include "shell/form.h"
 #include "shell/scene.h"
 

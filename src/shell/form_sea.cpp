@@ -1,3 +1,6 @@
+// The window as the sea world sees it: its timers, input, sounds, session
+// and the start and end of levels and rounds.
+
 #include "shell/form.h"
 #include "world/rules.h"
 

@@ -1,3 +1,6 @@
+// The three interval timers' handlers: the paralysis window, the pause and
+// the intro, and the game-over screen.
+
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "world/player.h"

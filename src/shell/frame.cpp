@@ -1,3 +1,6 @@
+// One frame: the sprites move, the dead are freed, everything is drawn with
+// the scene's texts on top, and in a game the sea's new life is spawned.
+
 #include <SDL.h>
 
 #include <optional>

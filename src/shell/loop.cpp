@@ -1,3 +1,6 @@
+// The main loop: window events to their handlers, the interval timers and
+// the frame when they are due, and the session between frames.
+
 #include <algorithm>
 
 #include "shell/form.h"

@@ -1,3 +1,5 @@
+// The window's icon, from the picture that lies beside the program.
+
 #include <SDL.h>
 
 #include <fstream>

@@ -1,4 +1,5 @@
 #pragma once
+// The rectangle of sprite bounds, hit boxes and drawing.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
-// The sizes of the menu highlights the pointer's boxes are measured from.
+// The sizes of the main menu's highlight pictures, which the pointer's hit
+// boxes are measured from.
 
 #include "shell/form.h"
 

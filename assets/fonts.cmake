@@ -87,3 +87,27 @@ foreach(package fonts-comfortaa fonts-liberation)
     configure_file(/usr/share/doc/${package}/copyright ${FONT_DIR}/${package}.copyright COPYONLY)
   endif()
 endforeach()
+
+# The installed game links Debian's font files rather than carrying copies of
+# them (the package depends on their packages); a font from anywhere else is
+# installed as it is.
+function(vv_install_font source name)
+  if(source MATCHES "^/usr/share/fonts/")
+    install(CODE "
+      set(dir \"\${CMAKE_INSTALL_PREFIX}/${VV_GAME_DATADIR}/Fonts\")
+      file(RELATIVE_PATH target \"\${dir}\" \"${source}\")
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${dir}\")
+      file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${dir}/${name}\" SYMBOLIC)"
+      COMPONENT game)
+  else()
+    install(FILES ${source} DESTINATION ${VV_GAME_DATADIR}/Fonts RENAME ${name} COMPONENT game)
+  endif()
+endfunction()
+vv_install_font(${DISPLAY_REGULAR} DisplayRegular.ttf)
+if(DISPLAY_BOLD)
+  vv_install_font(${DISPLAY_BOLD} DisplayBold.ttf)
+endif()
+vv_install_font(${SANS_REGULAR} SansRegular.ttf)
+if(SANS_BOLD)
+  vv_install_font(${SANS_BOLD} SansBold.ttf)
+endif()

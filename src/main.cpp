@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/game_folders.h"
 #include "platform/native_path.h"
 #include "shell/app.h"
 
@@ -20,11 +21,13 @@ int main() {
     sigaddset(&quitSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
+    const vv::GameFolders folders =
+        vv::LocateGameFolders(vv::ExecutableFolder(), VV_INSTALLED_DATA, vv::SystemFolderEnvironment());
     vv::Platform platform;
     try {
         vv::PlatformOptions options;
         options.startWindowed = true;
-        platform = vv::MakeSdlPlatform(options, vv::ExecutableFolder());
+        platform = vv::MakeSdlPlatform(options, folders.data);
     } catch (const std::exception& e) {
         // Without a window there is nowhere to show a message box.
         std::fprintf(stderr, "%s\n", e.what());
@@ -33,6 +36,8 @@ int main() {
     }
 
     vv::FormConfig config;
+    config.programFolder = folders.data;
+    config.settingsFolder = folders.settings;
     config.quitRequested = [quitSignals] {
         const timespec now{};
         return sigtimedwait(&quitSignals, nullptr, &now) > 0;

@@ -4,6 +4,7 @@
 #include "shell/form.h"
 
 #include "platform/cp1251.h"
+#include "platform/game_folders.h"
 #include "platform/native_path.h"
 #include "shell/scene.h"
 
@@ -40,11 +41,14 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     ProgramFolder = config_.programFolder.empty() ? ExecutableFolder() : config_.programFolder;
     if (ProgramFolder.back() != '/') ProgramFolder += '/';
+    SettingsFolder = config_.settingsFolder.empty() ? ProgramFolder : config_.settingsFolder;
+    if (SettingsFolder.back() != '/') SettingsFolder += '/';
+    if (SettingsFolder != ProgramFolder) MakeFolders(SettingsFolder);
 
     world.FishLimit = 10;
     world.FishSpawnChance = 50;
 
-    settingsSource = LoadSettings(Settings, ProgramFolder);
+    settingsSource = LoadSettings(Settings, SettingsFolder);
     // The file stays as it is (it may hold a table the player wants back), so
     // nothing of this run can be stored: say so now, not after a lost record.
     if (settingsSource == SettingsSource::Unreadable)
@@ -175,7 +179,7 @@ void TForm1::SaveSettings() {
     // A file that exists but could not be read is not ours to replace this
     // run: the game goes on with the defaults in memory.
     if (settingsSource == SettingsSource::Unreadable) return;
-    ::vv::SaveSettings(Settings, ProgramFolder);
+    ::vv::SaveSettings(Settings, SettingsFolder);
 }
 
 void TForm1::InsertHighScore(std::string_view name, uint32_t heldScore) {

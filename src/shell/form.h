@@ -39,6 +39,9 @@ namespace vv {
 struct FormConfig {
     // The folder data files are named from; empty means the executable's own.
     std::string programFolder;
+    // The folder of Config.cfg, made on start when missing; empty means the
+    // program folder.
+    std::string settingsFolder;
     // A fixed seed for the random generator; otherwise it is seeded from the clock.
     std::optional<uint32_t> seed;
     // Asked once per loop pass: true when the system wants the program gone
@@ -262,6 +265,7 @@ class TForm1 : public SeaContext {
     ::vv::Settings Settings;
     SettingsSource settingsSource = SettingsSource::File;
     std::string ProgramFolder;
+    std::string SettingsFolder;
     std::string Scene;
     uint8_t FrameCounter = 0;
     uint32_t SongHandle = 0;

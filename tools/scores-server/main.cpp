@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "rate_limit.h"
 #include "score_server.h"
+#include "server_options.h"
 #include "store/score_submitter.h"
 
 namespace {
@@ -27,6 +27,9 @@ and keeps the directory of sessions hosted for internet play:
   POST /directory/join, /peers, /relay            (players of a session)
 
 Options:
+  --config FILE       settings from FILE, one "name = value" a line named as the
+                      options below without their dashes ("#" starts a comment);
+                      options after it on the command line win
   --listen ADDR:PORT  address to listen on (default 127.0.0.1:8631; port 0 picks a free one)
   --db PATH           SQLite file of results, created on first start (default scores.db)
   --db postgresql://USER@HOST/DBNAME
@@ -83,107 +86,18 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-bool ParseListen(std::string spec, std::string& host, int& port) {
-    const std::size_t colon = spec.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = spec.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    const std::string digits = spec.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    port = std::stoi(digits);
-    return port <= 65535;
-}
-
-bool ParseCount(const std::string& text, int max, int& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int n = std::stoi(text);
-    if (n > max) return false;
-    out = n;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    vv::ScoreServerOptions options;
-    options.key = vv::DefaultScoreKey();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << Usage();
-            return 0;
-        } else if (arg == "--listen") {
-            if (!value(v) || !ParseListen(v, options.host, options.port))
-                return Fail("--listen wants ADDR:PORT");
-        } else if (arg == "--db") {
-            if (!value(v) || v.empty()) return Fail("--db wants a file path or a postgresql:// URL");
-            options.db = v;
-        } else if (arg == "--secret-file") {
-            if (!value(v) || v.empty()) return Fail("--secret-file wants a file path");
-            options.secretFile = v;
-        } else if (arg == "--limit-version" || arg == "--limit-submit" || arg == "--limit-page") {
-            int limit = 0;
-            if (!value(v) || !ParseCount(v, 1000000, limit))
-                return Fail(arg + " wants a number from 0 to 1000000");
-            (arg == "--limit-version"  ? options.versionChecksPerMinute
-             : arg == "--limit-submit" ? options.submissionsPerMinute
-                                       : options.pagesPerMinute) = limit;
-        } else if (arg == "--limit-directory" || arg == "--limit-list") {
-            int limit = 0;
-            if (!value(v) || !ParseCount(v, 1000000, limit))
-                return Fail(arg + " wants a number from 0 to 1000000");
-            (arg == "--limit-directory" ? options.directory.changesPerMinute
-                                        : options.directory.listsPerMinute) = limit;
-        } else if (arg == "--session-ttl" || arg == "--directory-rows" || arg == "--directory-per-address" ||
-                   arg == "--directory-max" || arg == "--turn-ttl") {
-            struct Range {
-                int min, max;
-                int* out;
-            } r = arg == "--session-ttl"      ? Range{3, 3600, &options.directory.sessionTtl}
-                  : arg == "--directory-rows" ? Range{1, 10000, &options.directory.rows}
-                  : arg == "--directory-max"  ? Range{1, 1000000, &options.directory.maxSessions}
-                  : arg == "--turn-ttl"       ? Range{60, 86400, &options.directory.turnTtl}
-                                              : Range{1, 10000, &options.directory.perAddress};
-            int n = 0;
-            if (!value(v) || !ParseCount(v, r.max, n) || n < r.min)
-                return Fail(arg + " wants a number from " + std::to_string(r.min) + " to " +
-                            std::to_string(r.max));
-            *r.out = n;
-        } else if (arg == "--turn-secret-file") {
-            if (!value(v) || v.empty()) return Fail("--turn-secret-file wants a file path");
-            options.turnSecretFile = v;
-        } else if (arg == "--turn-uri") {
-            if (!value(v) ||
-                !(v.rfind("turn:", 0) == 0 || v.rfind("turns:", 0) == 0 || v.rfind("stun:", 0) == 0) ||
-                v.find_first_of(" \t\r\n") != std::string::npos)
-                return Fail("--turn-uri wants a turn:, turns: or stun: URI");
-            options.directory.turnUris.push_back(v);
-        } else if (arg == "--trust-proxy") {
-            if (!value(v) || vv::NormalAddress(v).empty()) return Fail("--trust-proxy wants an IP address");
-            options.trustedProxies.push_back(vv::NormalAddress(v));
-        } else if (arg == "--key") {
-            if (!value(v) || v.size() != 1 || v[0] < 'A' || v[0] > 'Z')
-                return Fail("--key wants one capital letter");
-            options.key = v[0];
-        } else if (arg == "--top") {
-            if (!value(v) || !ParseCount(v, 10000, options.top) || options.top < 1)
-                return Fail("--top wants a number from 1 to 10000");
-        } else {
-            return Fail("unknown option " + arg);
-        }
+    vv::ScoreServerOptions defaults;
+    defaults.key = vv::DefaultScoreKey();
+    const vv::ServerArguments parsed = vv::ParseServerArguments({argv + 1, argv + argc}, defaults);
+    if (parsed.help) {
+        std::cout << Usage();
+        return 0;
     }
-    if (!options.directory.turnUris.empty() && options.turnSecretFile.empty())
-        return Fail("--turn-uri wants --turn-secret-file, the secret the relay shares");
-    if (vv::IsPostgresUrl(options.db) && options.secretFile.empty())
-        return Fail("--db postgresql://... wants --secret-file, one file every server process shares");
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    const vv::ScoreServerOptions& options = parsed.options;
 
     // Stop signals are taken by one thread only, so shutdown runs outside any signal handler.
     sigset_t stopSignals;

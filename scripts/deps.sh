@@ -12,6 +12,7 @@ PACKAGES=(
   fontconfig fonts-liberation fonts-comfortaa
   libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping python3
   chromium
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -64,18 +64,20 @@ Harness::Harness(Options options) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     folder_ = MakeTempFolder("vv-game");
+    settingsFolder_ = options.settingsFolder.empty() ? folder_ : fs::path(options.settingsFolder);
     if (options.linkGameData) {
 #ifdef VV_GAME_DIR
         for (const char* sub : {"Data", "Sound", "Fonts"})
             LinkFolder(VV_GAME_DIR, folder_, sub, options.omit);
 #endif
     }
+    if (options.configBytes || options.settings) fs::create_directories(settingsFolder_);
     if (options.configBytes) {
         std::ofstream(configPath(), std::ios::binary)
             .write(reinterpret_cast<const char*>(options.configBytes->data()),
                    std::streamsize(options.configBytes->size()));
     } else if (options.settings) {
-        SaveSettings(*options.settings, folder_.string() + "/");
+        SaveSettings(*options.settings, settingsFolder_.string() + "/");
     }
 
     Platform platform;
@@ -106,6 +108,7 @@ Harness::Harness(Options options) {
 
     FormConfig config;
     config.programFolder = folder_.string() + "/";
+    config.settingsFolder = options.settingsFolder;
     config.seed = options.seed;
     config.networkWait = options.networkWait;
     form_ = std::make_unique<TForm1>(std::move(platform), config);

@@ -32,6 +32,9 @@ class Harness {
         std::optional<Settings> settings = WindowedDefaults();
         // Raw Config.cfg bytes, used instead of `settings` when set.
         std::optional<std::vector<uint8_t>> configBytes;
+        // Where Config.cfg lives, as an installed game keeps it apart from its
+        // data; empty means the game's temp folder. The game makes it when missing.
+        std::string settingsFolder;
         // Links the built game's Data/, Sound/ and Fonts/ files into the temp folder.
         bool linkGameData = true;
         // Game files (as "Sound/1.xm") left out of the link.
@@ -61,7 +64,7 @@ class Harness {
     FakeDisplay& fake();
     VirtualClock& clock() { return *clock_; }
     const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path configPath() const { return folder_ / "Config.cfg"; }
+    std::filesystem::path configPath() const { return settingsFolder_ / "Config.cfg"; }
 
     // Window events, delivered through the window's event queue.
     void key_down(int vk, bool shift = false, bool ctrl = false, bool alt = false);
@@ -90,6 +93,7 @@ class Harness {
 
   private:
     std::filesystem::path folder_;
+    std::filesystem::path settingsFolder_;
     VirtualClock* clock_ = nullptr;
     FakeDisplay* fake_ = nullptr;
     RecordingShell* shell_ = nullptr;

@@ -7,6 +7,8 @@
 # folder. Last, the unpacked server starts from the configuration file the
 # package installs and answers the version check.
 set -uo pipefail
+# ctest may start it with no PATH at all, and cpack and lintian run other programs.
+export PATH="${PATH:-/usr/sbin:/usr/bin:/sbin:/bin}"
 
 BUILD_DIR=$(cd "${1:?usage: packages.sh BUILD_DIR}" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -29,6 +29,16 @@ TEST(ServerOptions, AConfigurationFileSetsWhatTheOptionsSet) {
                              "limit-page = 1000000\n"
                              "trust-proxy = 127.0.0.1\n"
                              "trust-proxy = ::1\n"
+                             "session-ttl = 30\n"
+                             "directory-rows = 50\n"
+                             "directory-per-address = 2\n"
+                             "directory-max = 100\n"
+                             "limit-directory = 10\n"
+                             "limit-list = 0\n"
+                             "turn-secret-file = /var/lib/s/turn.secret\n"
+                             "turn-uri = turn:relay.example.org:3478\n"
+                             "turn-uri = turns:relay.example.org:5349\n"
+                             "turn-ttl = 120\n"
                              "#db = postgresql://scores@dbhost/scores"; // no line end at the end
     const ServerArguments got =
         ParseServerArguments({"--config", "/etc/s.conf"}, {}, Files({{"/etc/s.conf", conf}}));
@@ -44,6 +54,16 @@ TEST(ServerOptions, AConfigurationFileSetsWhatTheOptionsSet) {
     EXPECT_EQ(o.submissionsPerMinute, 7);
     EXPECT_EQ(o.pagesPerMinute, 1000000);
     EXPECT_EQ(o.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+    EXPECT_EQ(o.directory.sessionTtl, 30);
+    EXPECT_EQ(o.directory.rows, 50);
+    EXPECT_EQ(o.directory.perAddress, 2);
+    EXPECT_EQ(o.directory.maxSessions, 100);
+    EXPECT_EQ(o.directory.changesPerMinute, 10);
+    EXPECT_EQ(o.directory.listsPerMinute, 0);
+    EXPECT_EQ(o.turnSecretFile, "/var/lib/s/turn.secret");
+    EXPECT_EQ(o.directory.turnUris,
+              (std::vector<std::string>{"turn:relay.example.org:3478", "turns:relay.example.org:5349"}));
+    EXPECT_EQ(o.directory.turnTtl, 120);
 }
 
 TEST(ServerOptions, WhatComesLaterWins) {
@@ -89,6 +109,11 @@ TEST(ServerOptions, BadSettingsSayWhereAndWhy) {
         {{"--top", "0"}, "--top wants a number from 1 to 10000"},
         {{"--limit-page"}, "--limit-page wants a number from 0 to 1000000"},
         {{"--trust-proxy", "proxy.example"}, "--trust-proxy wants an IP address"},
+        {{"--session-ttl", "2"}, "--session-ttl wants a number from 3 to 3600"},
+        {{"--turn-ttl", "86401"}, "--turn-ttl wants a number from 60 to 86400"},
+        {{"--turn-uri", "http://relay"}, "--turn-uri wants a turn:, turns: or stun: URI"},
+        {{"--turn-uri", "turn:relay:3478"},
+         "--turn-uri wants --turn-secret-file, the secret the relay shares"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"listen"}, "unknown option listen"},
     };

@@ -56,6 +56,7 @@ for f in /usr/share/applications/vodovorot.desktop /usr/share/metainfo/vodovorot
 done
 has scores -rwxr-xr-x /usr/bin/vodovorot-scores
 for f in /lib/systemd/system/vodovorot-scores.service /etc/vodovorot-scores/scores.conf \
+  /etc/vodovorot-scores/turnserver.conf.example \
   /usr/share/man/man1/vodovorot-scores.1.gz /usr/share/doc/vodovorot-scores/copyright; do
   grep -Eq -- "^-rw-r--r-- (/usr)?$f$" "$WORK/scores.list" || fail "scores package: no $f"
 done
@@ -71,8 +72,11 @@ for dep in libc6 libsdl2-2.0-0 fonts-comfortaa fonts-liberation; do
 done
 grep -q '\blibsqlite3' <<<"$(dpkg-deb -f "$SCORES_DEB" Depends)" || fail "the server does not depend on SQLite"
 [ "$(dpkg-deb -f "$GAME_DEB" Version)" = "$version" ] || fail "the game package's version is not $version"
-dpkg-deb --ctrl-tarfile "$SCORES_DEB" | tar -xO ./conffiles | grep -qx /etc/vodovorot-scores/scores.conf ||
-  fail "the server's configuration file is not a conffile"
+conffiles=$(dpkg-deb --ctrl-tarfile "$SCORES_DEB" | tar -xO ./conffiles)
+while read -r mode path; do
+  [[ $mode == -* && $path == /etc/* ]] || continue
+  grep -qx "$path" <<<"$conffiles" || fail "$path is not a conffile"
+done <"$WORK/scores.list"
 
 ROOT=$WORK/root
 dpkg-deb -x "$GAME_DEB" "$ROOT"

@@ -32,8 +32,10 @@ bool ParseCount(const std::string& text, int max, int& out) {
 }
 
 bool TakesValue(std::string_view name) {
-    for (std::string_view known : {"listen", "db", "secret-file", "limit-version", "limit-submit",
-                                   "limit-page", "trust-proxy", "key", "top"})
+    for (std::string_view known :
+         {"listen", "db", "secret-file", "limit-version", "limit-submit", "limit-page", "limit-directory",
+          "limit-list", "session-ttl", "directory-rows", "directory-per-address", "directory-max", "turn-ttl",
+          "turn-secret-file", "turn-uri", "trust-proxy", "key", "top"})
         if (name == known) return true;
     return false;
 }

@@ -48,6 +48,7 @@ pid_t StartChild(std::vector<std::string> argv, const ChildSetup& setup) {
     }
     if (pid == 0) {
         close(report[0]);
+        if (setup.stdinFd >= 0) dup2(setup.stdinFd, 0);
         if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, 1);
         if (setup.stderrFd >= 0) dup2(setup.stderrFd, 2);
         if (setup.runAs) {

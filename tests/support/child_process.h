@@ -12,6 +12,7 @@
 namespace vv::test {
 
 struct ChildSetup {
+    int stdinFd = -1;  // -1: the test's own
     int stdoutFd = -1; // -1: the test's own
     int stderrFd = -1;
     struct User {

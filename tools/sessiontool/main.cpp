@@ -7,7 +7,8 @@
 //
 // OPTIONS: --port N (session port), --discovery-port N, --broadcast ADDRESS
 // (ask this address instead of every interface's broadcast; repeatable),
-// --hex (lines and messages are bytes written as hexadecimal pairs).
+// --hex (lines and messages are bytes written as hexadecimal pairs),
+// --directory URL (our service: list, announce and join internet sessions).
 // While in a session every line of standard input goes to all players, and
 // every event is one line on standard output. A line "/sleep N" is not sent:
 // the tool stops taking events for N seconds, as a game behind a modal box
@@ -26,18 +27,28 @@
 #include <vector>
 
 #include "net/dxplay.h"
+#include "store/directory_client.h"
+#include "store/session_announcer.h"
 
 namespace {
 
 using vv::TDXPlay;
 
 constexpr const char* kUsage =
-    "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS] [--hex]\n"
+    "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS] [--hex] [--directory URL]\n"
     "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n"
     "In a session each line of input goes to every other player and each event is a line\n"
     "of output (OPEN, ADD ID NAME, DEL ID NAME, MSG NAME: TEXT, HOST, LOST, CLOSE).\n"
     "  --hex      a line is a message written as hexadecimal byte pairs (\"25 01 00 00\"),\n"
     "             at least 4 bytes; messages are shown the same way\n"
+    "  --directory URL\n"
+    "             our service's base address (http://HOST:PORT) for internet sessions:\n"
+    "             list prints its sessions after the LAN's, one a line as\n"
+    "               SESSION ROW NAME PLAYERS/MAX open|playing internet\n"
+    "             (or INTERNET UNAVAILABLE REASON); host announces the session there,\n"
+    "             keeps it listed while hosting and withdraws it on leaving (LISTED ID,\n"
+    "             or UNLISTED REASON while it cannot); join looks a session up there by\n"
+    "             name when the LAN does not have it, and joins it at its public address\n"
     "  /sleep N   (a line) take no events for N seconds, then print SLEPT N\n";
 
 int Usage() {
@@ -106,7 +117,7 @@ void SetAddress(TDXPlay& play, const std::string& address) {
     play.TCPIPSetting.HostName = address.empty() ? " " : address;
 }
 
-int List(TDXPlay& play, const std::string& address) {
+int List(TDXPlay& play, const std::string& address, const std::string& directory) {
     play.UseProvider(vv::kTcpIpProvider);
     SetAddress(play, address);
     play.ListSessions();
@@ -114,7 +125,46 @@ int List(TDXPlay& play, const std::string& address) {
         Line(Printable(s.Name) + "\t" + std::to_string(s.Players) + "/" + std::to_string(s.MaxPlayers) +
              "\t" + vv::Ipv4ToText(s.HostIpv4) + ":" + std::to_string(s.HostPort));
     }
+    if (directory.empty()) return 0;
+    vv::DirectoryClient client(directory);
+    const auto sessions = client.List();
+    if (!sessions) {
+        Line("INTERNET UNAVAILABLE " + Printable(client.LastError()));
+        return 0;
+    }
+    // Rows count on from the LAN's, as one listing shows them.
+    std::size_t row = play.SessionNames().size();
+    for (const vv::DirectorySession& s : *sessions)
+        Line("SESSION " + std::to_string(row++) + " " + Printable(s.name) + " " + std::to_string(s.players) +
+             "/" + std::to_string(s.maxPlayers) + " " + (s.playing ? "playing" : "open") + " internet");
     return 0;
+}
+
+// The row of the session called `name` in the current listing, if there is one.
+std::optional<std::size_t> Find(TDXPlay& play, const std::string& name) {
+    const auto& rows = play.SessionNames();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].Name == name) return row;
+    return std::nullopt;
+}
+
+// Asks the host of a listed internet session at its public address; true once
+// the session is in the listing under `name`.
+bool ListInternetSession(TDXPlay& play, const std::string& directory, const std::string& name) {
+    vv::DirectoryClient client(directory);
+    const auto sessions = client.List();
+    if (!sessions) {
+        std::cerr << "sessiontool: internet sessions unavailable: " << client.LastError() << "\n";
+        return false;
+    }
+    for (const vv::DirectorySession& s : *sessions) {
+        if (s.name != name || s.playing) continue;
+        SetAddress(play, s.address);
+        play.DiscoveryPort = s.discoveryPort;
+        play.ListSessions();
+        if (Find(play, name)) return true;
+    }
+    return false;
 }
 
 // What a line of input asks for: a pause, a message, or nothing (after an error).
@@ -146,7 +196,7 @@ void Take(TDXPlay& play, std::string line, bool hex) {
 }
 
 // Sends every line of standard input until it ends or the session does.
-int Converse(TDXPlay& play, bool hex) {
+int Converse(TDXPlay& play, bool hex, vv::SessionAnnouncer* announcer = nullptr) {
     bool wasHost = false;
     auto reportHost = [&] {
         if (play.IsHost() && !wasHost) Line("HOST");
@@ -177,6 +227,7 @@ int Converse(TDXPlay& play, bool hex) {
         }
         play.Poll();
         reportHost();
+        if (announcer) announcer->SetPlayers(play.Players().Count(), false);
     }
     if (!inputOpen && !pending.empty() && play.IsOpen()) Take(play, pending, hex);
     play.CloseSession();
@@ -186,6 +237,7 @@ int Converse(TDXPlay& play, bool hex) {
 int Run(std::vector<std::string> args) {
     TDXPlay play;
     bool hex = false;
+    std::string directory;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
         if (args[0] == "--help") {
             std::cout << kUsage;
@@ -205,6 +257,8 @@ int Run(std::vector<std::string> args) {
             play.DiscoveryPort = uint16_t(std::stoi(value));
         else if (option == "--broadcast")
             play.BroadcastAddresses.push_back(value);
+        else if (option == "--directory")
+            directory = value;
         else
             return Usage();
     }
@@ -224,25 +278,40 @@ int Run(std::vector<std::string> args) {
         Line("MSG " + Printable(from.Name) + ": " + (hex ? Hex(data, size) : Printable(data, size)));
     };
 
-    if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "");
+    if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "", directory);
     if (command == "host" && args.size() == 3) {
         play.UseProvider(vv::kTcpIpProvider);
         play.OpenSession(true, args[1], args[2]);
-        return Converse(play, hex);
+        if (directory.empty()) return Converse(play, hex);
+        vv::Announcement session{.name = args[1],
+                                 .players = 1,
+                                 .maxPlayers =
+                                     play.MaxPlayers > 0 ? play.MaxPlayers : int(vv::kMaxSessionPlayers),
+                                 .port = play.SessionPort(),
+                                 .discoveryPort = play.DiscoveryPort,
+                                 .instance = {}};
+        vv::SessionAnnouncer announcer(
+            directory, session, [](vv::SessionAnnouncer::Event e, const std::string& detail) {
+                Line((e == vv::SessionAnnouncer::Event::Listed ? "LISTED " : "UNLISTED ") +
+                     Printable(detail));
+            });
+        return Converse(play, hex, &announcer);
     }
     if (command == "join" && (args.size() == 3 || args.size() == 4)) {
         play.UseProvider(vv::kTcpIpProvider);
-        SetAddress(play, args.size() == 4 ? args[3] : "");
         // A host that has just started, or just taken over, may miss the
         // first listing; ask a few times before giving up.
+        const std::string lanAddress = args.size() == 4 ? args[3] : "";
+        const uint16_t lanDiscoveryPort = play.DiscoveryPort;
         for (int attempt = 0;; ++attempt) {
+            SetAddress(play, lanAddress);
+            play.DiscoveryPort = lanDiscoveryPort;
             play.ListSessions();
-            const auto& rows = play.SessionNames();
-            std::size_t row = 0;
-            while (row < rows.size() && rows[row].Name != args[1])
-                ++row;
-            if (row < rows.size()) {
-                play.JoinSession(row, args[2]);
+            std::optional<std::size_t> row = Find(play, args[1]);
+            if (!row && !directory.empty() && ListInternetSession(play, directory, args[1]))
+                row = Find(play, args[1]);
+            if (row) {
+                play.JoinSession(*row, args[2]);
                 break;
             }
             if (attempt == 5) throw vv::EDXPlayError("Session '" + args[1] + "' not found");

@@ -18,6 +18,7 @@
 #include "../fuzz/http_reply.cpp"
 #include "../fuzz/score_record.cpp"
 #include "../fuzz/score_server.cpp"
+#include "../fuzz/score_server_directory.cpp"
 #include "../fuzz/wave_image.cpp"
 #include "../fuzz/xm_module.cpp"
 
@@ -53,6 +54,7 @@ const std::map<std::string, Target>& Targets() {
         {"xm_module", fuzz::XmModuleOneInput},
         {"http_reply", fuzz::HttpReplyOneInput},
         {"score_server", fuzz::ScoreServerOneInput},
+        {"score_server_directory", fuzz::ScoreServerDirectoryOneInput},
         {"game_receive",
          [](const uint8_t* data, size_t size) {
              fuzz::ReceivingGame game;
@@ -105,6 +107,22 @@ TEST(FuzzSeeds, ScoreServerRequests) {
           "/cgi/version.pl?prg=Finnaro&hs&inf=", "/cgi/version.pl?prg=Finnaro&hs&inf=%41%42",
           "/cgi/version.pl?prg=Finnaro&hs&inf=" + std::string(600, 'A'), "/cgi/version.pl?prg=Other",
           "/cgi/version.pl", std::string("/\x01\x7f?prg=Finnaro&&=&version"), "?"});
+}
+
+TEST(FuzzSeeds, DirectoryRequests) {
+    // The first byte picks the path: 0 list, 1 announce, 2 refresh, 3 withdraw, 4 join, 5 peers, 6 relay.
+    Feed(fuzz::ScoreServerDirectoryOneInput,
+         {"\0",
+          "\1name=A%20b&players=2&max=6&state=playing&port=1&discovery=2&instance=" + std::string(32, 'e'),
+          "\1name=%D0%AF&players=1&max=2&state=open&port=65535", "\1name=&players=1", "\1%", "\1a=%4",
+          "\2id=$ID&member=host&secret=$SECRET&players=3&state=playing",
+          "\2id=$ID&member=host&secret=$SECRET&players=33&state=open",
+          "\4id=$ID&player=Q&candidates=host+192.0.2.9+5000",
+          "\5id=$ID&member=$MEMBER&secret=$MSECRET&player=P&candidates=srflx",
+          "\5id=$ID&member=host&secret=$SECRET&player=H&candidates=" + std::string(1025, 'c'),
+          "\6id=$ID&member=$MEMBER&secret=$MSECRET", "\6id=$ID&member=host&secret=$MSECRET",
+          "\3id=$ID&member=host&secret=$SECRET", "\5id=$ID&member=$MEMBER&secret=$MSECRET&player=P", "\x87",
+          std::string("\x81name=\0&players=1&max=6&state=open&port=1", 41)});
 }
 
 // Every kind of message, with a few arguments, from every place in the list

@@ -86,7 +86,17 @@ bool LoopbackHttp::Exchange(const std::string& request, LoopbackReply& reply) {
 }
 
 LoopbackReply LoopbackHttp::Get(const std::string& target, const std::string& extraHeaders) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
+    return Send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n");
+}
+
+LoopbackReply LoopbackHttp::Post(const std::string& target, const std::string& body) {
+    return Send("POST " + target +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                "Content-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+LoopbackReply LoopbackHttp::Send(const std::string& request) {
     LoopbackReply reply;
     // A kept connection the server has meanwhile closed fails once; a fresh one settles it.
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -23,8 +23,11 @@ class LoopbackHttp {
 
     // `extraHeaders`: whole lines, each ending in "\r\n".
     LoopbackReply Get(const std::string& target, const std::string& extraHeaders = {});
+    // A form POST; `body` is already encoded.
+    LoopbackReply Post(const std::string& target, const std::string& body);
 
   private:
+    LoopbackReply Send(const std::string& request);
     bool Connect();
     void Close();
     bool Exchange(const std::string& request, LoopbackReply& reply);

@@ -295,7 +295,9 @@ TEST_F(SettingsFile, AKilledSaveLeavesTheOldRecordOrTheNew) {
     const auto imageA = Image(a), imageB = Image(b);
     std::mt19937 random(7);
     int sawNew = 0;
-    for (int round = 0; round < 150; ++round) {
+    // On a busy machine a child may be killed before it ever ran: the rounds go
+    // on until one of them has seen a save go through.
+    for (int round = 0; round < 150 || (sawNew == 0 && round < 5000); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

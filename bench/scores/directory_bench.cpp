@@ -41,7 +41,7 @@ struct Servers {
 Servers StartServers(const std::string& db, const std::string& secret) {
     std::vector<std::string> args{
         "--secret-file",   secret,    "--limit-directory",       "0",
-        "--limit-list",    "0",       "--directory-per-address", "100000",
+        "--limit-list",    "0",       "--directory-per-address", "10000",
         "--directory-max", "1000000", "--session-ttl",           std::to_string(kTtl)};
     Servers s;
     s.processes.push_back(std::make_unique<ScoreServerProcess>(args, db));
@@ -93,7 +93,7 @@ struct Listing {
 };
 
 // Lists from every client for `seconds`: as fast as each can, or at `listsPerSecond` in all;
-// meanwhile `refreshers` threads refresh `hosted` at `refreshesPerSecond` in all.
+// meanwhile other connections refresh `hosted` at `refreshesPerSecond` in all.
 Listing Measure(int port, double seconds, double listsPerSecond, const std::vector<Hosted>& hosted,
                 double refreshesPerSecond) {
     std::atomic<bool> stop{false};
@@ -119,7 +119,7 @@ Listing Measure(int port, double seconds, double listsPerSecond, const std::vect
                     ++failed;
             }
         });
-    constexpr int kRefreshers = 2;
+    constexpr int kRefreshers = 8; // hosts refresh from connections of their own, so commits overlap
     for (int c = 0; refreshesPerSecond > 0 && c < kRefreshers; ++c)
         threads.emplace_back([&, c] {
             LoopbackHttp http(port, "127.0.3." + std::to_string(c + 1));

@@ -1,6 +1,7 @@
 // sessiontool with our service's directory, all on loopback: a host keeps its
-// session listed while it lasts, a player finds it in the internet listing
-// and joins it at the address the directory gives, not through the LAN.
+// session listed while it hosts it, a player finds it in the internet listing
+// and joins it at the address the directory gives, not through the LAN, and
+// whoever takes over as host lists it again.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 
 std::string ToolBinary() {
     return std::string(VV_TOOLS_DIR) + "/sessiontool";
@@ -103,7 +105,7 @@ std::string List(const std::vector<std::string>& args) {
     return tool.Output();
 }
 
-TEST(SessionToolDirectory, HostIsListedJoinedAtItsAddressAndWithdrawnOnLeaving) {
+TEST(SessionToolDirectory, HostIsListedJoinedAtItsAddressAndHandsTheEntryOn) {
     test::ScoreServerProcess service;
     const std::string url = service.BaseUrl();
     // Every LAN question goes to a discovery port no host listens on, so the
@@ -135,11 +137,31 @@ TEST(SessionToolDirectory, HostIsListedJoinedAtItsAddressAndWithdrawnOnLeaving) 
         listing = List(with({"list"}));
     EXPECT_EQ(listing, "SESSION 0 Reef 2/32 open internet\n");
 
-    // The host leaves: its entry goes with it, while the session lives on under Bob.
+    // The host leaves and withdraws its entry; Bob takes over and lists the
+    // session anew, at his own address, where the next player finds him.
+    const std::string firstEntry =
+        std::regex_replace(host.Output(), std::regex("[^]*LISTED ([0-9a-f]{16})[^]*"), "$1");
+    ASSERT_EQ(firstEntry.size(), 16u) << host.Output();
     host.EndInput();
     EXPECT_EQ(host.Wait(), 0);
-    EXPECT_EQ(List(with({"list"})), "");
-    EXPECT_TRUE(joiner.WaitForLine("HOST")) << joiner.Output();
+    ASSERT_TRUE(joiner.WaitForLine("HOST")) << joiner.Output();
+    ASSERT_TRUE(joiner.WaitForLine("LISTED [0-9a-f]{16}")) << joiner.Output();
+    EXPECT_THAT(joiner.Output(), Not(HasSubstr("LISTED " + firstEntry)));
+    EXPECT_EQ(List(with({"list"})), "SESSION 0 Reef 1/32 open internet\n");
+    Tool late(with({"--port", FreeUdpPort(), "join", "Reef", "Carol"}));
+    ASSERT_TRUE(late.WaitForLine("OPEN")) << late.Output();
+    EXPECT_TRUE(joiner.WaitForLine("ADD [0-9]+ Carol")) << joiner.Output();
+
+    // The last host leaving takes the session off the list.
+    joiner.EndInput();
+    EXPECT_EQ(joiner.Wait(), 0);
+    late.EndInput();
+    EXPECT_EQ(late.Wait(), 0);
+    std::string left = "?";
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < until && !left.empty();)
+        left = List(with({"list"}));
+    EXPECT_EQ(left, "");
 }
 
 TEST(SessionToolDirectory, SaysWhenTheInternetListCannotBeFetched) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,8 +48,9 @@ constexpr const char* kUsage =
     "               SESSION ROW NAME PLAYERS/MAX open|playing internet\n"
     "             (or INTERNET UNAVAILABLE REASON); host announces the session there,\n"
     "             keeps it listed while hosting and withdraws it on leaving (LISTED ID,\n"
-    "             or UNLISTED REASON while it cannot); join looks a session up there by\n"
-    "             name when the LAN does not have it, and joins it at its public address\n"
+    "             or UNLISTED REASON while it cannot), as does a player who takes over\n"
+    "             as host; join looks a session up there by name when the LAN does not\n"
+    "             have it, and joins it at its public address\n"
     "  /sleep N   (a line) take no events for N seconds, then print SLEPT N\n";
 
 int Usage() {
@@ -195,12 +197,33 @@ void Take(TDXPlay& play, std::string line, bool hex) {
     }
 }
 
+// Keeps the session listed in the directory while this player hosts it: from
+// the start for its creator, from the hand-over for a player who takes over.
+std::unique_ptr<vv::SessionAnnouncer> Announce(TDXPlay& play, const std::string& directory) {
+    vv::Announcement session{.name = play.OpenSessionName(),
+                             .players = play.Players().Count(),
+                             .maxPlayers =
+                                 play.MaxPlayers > 0 ? play.MaxPlayers : int(vv::kMaxSessionPlayers),
+                             .port = play.SessionPort(),
+                             .discoveryPort = play.DiscoveryPort,
+                             .instance = {}};
+    return std::make_unique<vv::SessionAnnouncer>(
+        directory, session, [](vv::SessionAnnouncer::Event e, const std::string& detail) {
+            Line((e == vv::SessionAnnouncer::Event::Listed ? "LISTED " : "UNLISTED ") + Printable(detail));
+        });
+}
+
 // Sends every line of standard input until it ends or the session does.
-int Converse(TDXPlay& play, bool hex, vv::SessionAnnouncer* announcer = nullptr) {
+int Converse(TDXPlay& play, bool hex, const std::string& directory) {
+    std::unique_ptr<vv::SessionAnnouncer> announcer;
     bool wasHost = false;
     auto reportHost = [&] {
         if (play.IsHost() && !wasHost) Line("HOST");
         wasHost = play.IsHost();
+        if (play.IsHost() && play.IsOpen() && !directory.empty()) {
+            if (!announcer) announcer = Announce(play, directory);
+            announcer->SetPlayers(play.Players().Count(), false);
+        }
     };
     reportHost();
     std::string pending;
@@ -227,10 +250,10 @@ int Converse(TDXPlay& play, bool hex, vv::SessionAnnouncer* announcer = nullptr)
         }
         play.Poll();
         reportHost();
-        if (announcer) announcer->SetPlayers(play.Players().Count(), false);
     }
     if (!inputOpen && !pending.empty() && play.IsOpen()) Take(play, pending, hex);
     play.CloseSession();
+    announcer.reset(); // withdraws the entry
     return 0;
 }
 
@@ -282,20 +305,7 @@ int Run(std::vector<std::string> args) {
     if (command == "host" && args.size() == 3) {
         play.UseProvider(vv::kTcpIpProvider);
         play.OpenSession(true, args[1], args[2]);
-        if (directory.empty()) return Converse(play, hex);
-        vv::Announcement session{.name = args[1],
-                                 .players = 1,
-                                 .maxPlayers =
-                                     play.MaxPlayers > 0 ? play.MaxPlayers : int(vv::kMaxSessionPlayers),
-                                 .port = play.SessionPort(),
-                                 .discoveryPort = play.DiscoveryPort,
-                                 .instance = {}};
-        vv::SessionAnnouncer announcer(
-            directory, session, [](vv::SessionAnnouncer::Event e, const std::string& detail) {
-                Line((e == vv::SessionAnnouncer::Event::Listed ? "LISTED " : "UNLISTED ") +
-                     Printable(detail));
-            });
-        return Converse(play, hex, &announcer);
+        return Converse(play, hex, directory);
     }
     if (command == "join" && (args.size() == 3 || args.size() == 4)) {
         play.UseProvider(vv::kTcpIpProvider);
@@ -316,7 +326,7 @@ int Run(std::vector<std::string> args) {
             }
             if (attempt == 5) throw vv::EDXPlayError("Session '" + args[1] + "' not found");
         }
-        return Converse(play, hex);
+        return Converse(play, hex, directory);
     }
     return Usage();
 }

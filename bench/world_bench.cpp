@@ -51,6 +51,7 @@ class BenchSea final : public SeaContext {
     TDXImageList& GamePictures() override { return game; }
     TDXImageList& MenuPictures() override { return menu; }
     int RandomBelow(int n) override { return random.Below(n); }
+    uint64_t NowMs() const override { return 0; }
     void SendGameMessage(uint8_t, uint8_t, int16_t, int32_t) override {}
     void SendPosition(uint16_t, uint16_t) override {}
     bool SessionOpen() const override { return false; }

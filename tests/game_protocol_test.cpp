@@ -36,9 +36,12 @@ TEST(Receive, TheLengthRuleTellsPositionsFromGameMessages) {
     r.g.f.Scene = "Game";
     r.g.EndPause();
     // A position of 6 bytes is still a position; 19 bytes is nothing at all.
+    r.one->LobbyState = 2;
     r.From(1, {44, 1, 99, 0, 7, 7});
+    r.g.Step();
     EXPECT_EQ(r.one->X, 300);
     EXPECT_EQ(r.one->Y, 99);
+    r.one->LobbyState = 0;
     std::vector<uint8_t> tooLong = Game(msg::ReadyChanged, 1);
     tooLong.resize(19, 0);
     r.From(1, tooLong);

@@ -156,8 +156,14 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
         b.frames(1);
     }
     TPlayer& bob = *b->world.LocalFish();
-    ASSERT_TRUE(Pump([&] { return FishOf(a, b)->X == bob.X && FishOf(c, b)->X == bob.X; }));
-    EXPECT_EQ(FishOf(c, b)->Y, bob.Y);
+    ASSERT_TRUE(Pump([&] { return FishOf(a, b)->ReceivedX == bob.X && FishOf(c, b)->ReceivedX == bob.X; }));
+    // Drawn there once the last position has settled.
+    for (Harness* h : {&a, &c}) {
+        h->clock().Advance(1000);
+        FishOf(*h, b)->Step(1);
+        EXPECT_EQ(FishOf(*h, b)->X, bob.X);
+        EXPECT_EQ(FishOf(*h, b)->Y, bob.Y);
+    }
     EXPECT_TRUE(FishOf(a, b)->FacingRight);
     c.frames(1);
     c.save_png(::testing::TempDir() + "net_round.png");
@@ -257,7 +263,7 @@ TEST_F(NetGame, AClientLeavingKeepsEveryFishWithItsPlayer) {
         c->NudgeLocalFish(-1, 0);
         c.frames(1);
     }
-    ASSERT_TRUE(Pump([&] { return FishOf(a, c)->X == c->world.LocalFish()->X; }));
+    ASSERT_TRUE(Pump([&] { return FishOf(a, c)->ReceivedX == c->world.LocalFish()->X; }));
     EXPECT_EQ(a->world.LocalFish()->X, a->world.LocalFish()->LastX); // Alice's own fish untouched
 }
 

@@ -43,19 +43,24 @@ TEST(Positions, PlaceTheMirrorFishTurnItAndShowIt) {
     Session t;
     TPlayer& f = *t.other;
     f.Shown = false;
+    f.LobbyState = 2;
+    t.g.EndPause();
     const struct {
         uint16_t x, y;
         int32_t expectX;
         bool facingRight;
     } steps[] = {
-        {300, 200, 300, false}, // from the centre leftwards
-        {300, 220, 300, false}, // same X: only Y moves
-        {0, 220, 1, false},     // X 0 is kept on the screen at 1
-        {795, 220, 799, true},  // a right edge reaching 800 stops at 799
+        {300, 200, 300, true}, // the first position faces as the fish did
+        {300, 220, 300, true}, // same X: only Y moves
+        {0, 220, 1, false},    // X 0 is kept on the screen at 1
+        {795, 220, 790, true}, // the whole fish stays on the screen (9 px wide here)
         {500, 100, 500, false},
     };
     for (const auto& s : steps) {
         ApplyPosition(t.g.f, 1, s.x, s.y);
+        // Shown from the fish's next step on, once the track has settled.
+        t.g.h.clock().Advance(1000);
+        t.g.Step();
         EXPECT_EQ(f.X, s.expectX) << s.x;
         EXPECT_EQ(f.Y, s.y) << s.x;
         EXPECT_EQ(f.FacingRight, s.facingRight) << s.x;
@@ -65,7 +70,35 @@ TEST(Positions, PlaceTheMirrorFishTurnItAndShowIt) {
     }
     t.g.f.Timer2.SetEnabled(true);
     ApplyPosition(t.g.f, 1, 10, 10);
+    t.g.h.clock().Advance(1000);
+    t.g.Step();
     EXPECT_EQ(f.X, 500);
+}
+
+TEST(Positions, WhatIsDrawnIsWhatCanBeBitten) {
+    Session t;
+    TPlayer& me = *t.me;
+    TPlayer& other = *t.other;
+    me.LobbyState = other.LobbyState = 2;
+    me.Shown = other.Shown = true;
+    t.g.EndPause();
+    ApplyPosition(t.g.f, 1, 300, 300);
+    t.g.Step();
+    ASSERT_EQ(other.X, 300);
+    // A late position puts it 100 px on: it slides there over a few frames,
+    // and meanwhile it is bitten where it is drawn, not where it is going.
+    t.g.h.clock().Advance(16);
+    ApplyPosition(t.g.f, 1, 400, 300);
+    t.g.h.clock().Advance(16);
+    t.g.Step();
+    EXPECT_GT(other.X, 300);
+    EXPECT_LT(other.X, 400);
+    me.SizeDivisor = 3;
+    me.X = other.X;
+    me.Y = other.Y;
+    bool stop = false;
+    me.Collide(&other, stop);
+    EXPECT_TRUE(other.BeingEaten);
 }
 
 TEST(Growth, MessagesSetTheSendersSizeAndStarsOnlyForDivisors2To6) {

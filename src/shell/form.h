@@ -229,6 +229,7 @@ class TForm1 : public SeaContext {
     TDXImageList& GamePictures() override { return GameImgs; }
     TDXImageList& MenuPictures() override { return DXImageList1; }
     int RandomBelow(int n) override { return random.Below(n); }
+    uint64_t NowMs() const override { return platform.clock->NowMs(); }
     // Read through the message link, which is the transport itself unless a
     // test records the broadcasts in its place.
     bool SessionOpen() const override { return net.link && net.link->IsOpen(); }

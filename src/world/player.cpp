@@ -1,5 +1,6 @@
 #include "world/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -62,6 +63,7 @@ void TPlayer::Step(int /*moveCount*/) {
         Kill();
         return;
     }
+    if (!s.SinglePlayer && !IsLocal() && !BeingEaten && !Track.Empty()) FollowTrack();
     // A fish not taking part is parked below the screen.
     if (scene == sea_scene::Game && LobbyState != 2 && !s.SinglePlayer) Y = 650;
     if (sea.TimerRunning(SeaTimer::Pause) || scene != sea_scene::Game) return;
@@ -96,6 +98,21 @@ void TPlayer::Step(int /*moveCount*/) {
         LastY = Y;
         if (IsLocal()) sea.SendPosition(uint16_t(X), uint16_t(Y));
     }
+}
+
+void TPlayer::FollowTrack() {
+    const uint64_t now = Sea().NowMs();
+    // Moved by this machine's own rules (swallowed, respawned): the track
+    // starts again from there.
+    if (X != TrackedX || Y != TrackedY) Track.Place(X, Y, now);
+    const TrackPoint p = Track.At(now);
+    // Kept inside the sea's width: a fish carried on past its last position
+    // must not run off the edge.
+    const int32_t drawnWidth = SizeDivisor ? Rounded(double(Width) / SizeDivisor) : Width;
+    X = std::clamp(Rounded(p.x), 1, std::max(1, 799 - drawnWidth));
+    Y = Rounded(p.y);
+    TrackedX = X;
+    TrackedY = Y;
 }
 
 void TPlayer::AdvanceSwim() {

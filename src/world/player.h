@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "world/remote_track.h"
 #include "world/sea_sprite.h"
 
 namespace vv {
@@ -58,6 +59,12 @@ class TPlayer : public SeaSprite {
     // swallowed fish whose eater has gone stays where it is.
     SpriteRef<TFish> EaterFish;
 
+    // Another player's fish: where its positions say it is, shown smoothly.
+    // `X`/`Y` follow it every step, so what is drawn is what can be bitten.
+    RemoteTrack Track;
+    int32_t TrackedX = 0, TrackedY = 0; // where the track last put the fish
+    int32_t ReceivedX = -1;             // the last position's X, -1 before any
+
     bool IsLocal() const { return PlayerIndex == State().LocalIndex; }
     // "Fish" + Colour + "R" (facing right) or "L", with the flags to match.
     void Face(bool right);
@@ -65,6 +72,7 @@ class TPlayer : public SeaSprite {
     void Centre(int offset = 0);
 
   private:
+    void FollowTrack();
     void Steer();
     void Swallowing();
     void AdvanceSwim();

@@ -37,6 +37,9 @@ class SeaContext : public EngineOwner {
     virtual TDXImageList& MenuPictures() = 0;
     // Uniform in 0 .. n-1 from the game's one generator.
     virtual int RandomBelow(int n) = 0;
+    // The game's clock, in ms: other players' fish are shown by it between
+    // the positions that come in.
+    virtual uint64_t NowMs() const = 0;
 
     virtual void SendGameMessage(uint8_t kind, uint8_t argument, int16_t value16, int32_t value32) = 0;
     virtual void SendPosition(uint16_t x, uint16_t y) = 0;

@@ -26,8 +26,8 @@ void ApplyPosition(SeaContext& sea, int index, uint16_t x, uint16_t y) {
     TPlayer* f = sea.Sea().PlayerFishAt(index);
     if (!f) return;
     const int32_t newX = x;
-    if (newX != f->LastX) {
-        if (newX < f->LastX) {
+    if (f->ReceivedX >= 0 && newX != f->ReceivedX) {
+        if (newX < f->ReceivedX) {
             if (f->FacingRight) f->Face(false);
         } else if (f->FacingLeft) {
             f->Face(true);
@@ -39,16 +39,14 @@ void ApplyPosition(SeaContext& sea, int index, uint16_t x, uint16_t y) {
                 f->SwimFrame = 0;
         }
         f->FramePos = f->SwimFrame;
-        const double drawnWidth = f->SizeDivisor ? double(f->Width) / f->SizeDivisor : f->Width;
-        if (newX == 0)
-            f->X = 1;
-        else if (drawnWidth + newX < 800.0)
-            f->X = newX;
-        else
-            f->X = 799;
-        f->LastX = newX;
     }
-    f->Y = y;
+    f->ReceivedX = newX;
+    // Drawn from the track at the fish's next step, before anything can bite it.
+    if (f->Track.Empty()) {
+        f->TrackedX = f->X;
+        f->TrackedY = f->Y;
+    }
+    f->Track.Arrive(x, y, sea.NowMs());
     f->Shown = true;
 }
 

@@ -659,6 +659,51 @@ TEST_F(DXPlayTest, APlayerWhoseGameStallsStaysAndHearsEverythingAfterwards) {
     EXPECT_TRUE(b.play.IsOpen());
 }
 
+// A game that takes nothing for a while finds one waiting position from each
+// player, the newest, where the positions of a live game would have been; and
+// every message in between, in order, however many positions came meanwhile.
+TEST_F(DXPlayTest, WaitingPositionsCoalesceAndMessagesAreKept) {
+    Peer& a = Add();
+    a.play.LatestOnlyBelow = 7;
+    int wakes = 0;
+    a.play.OnEventsWaiting = [&] { __atomic_add_fetch(&wakes, 1, __ATOMIC_RELAXED); };
+    a.Host("GAME", "Alice");
+    Peer& b = Add();
+    Join(b, "GAME", "Bob");
+    Peer& c = Add();
+    Join(c, "GAME", "Carol");
+    ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
+    a.messages.clear();
+    ASSERT_EQ(a.play.EventsWaiting(), 0u);
+    const int wakesBefore = __atomic_load_n(&wakes, __ATOMIC_RELAXED);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            b.Send("b" + std::to_string(100 + i % 900).substr(0, 3)); // 4 bytes: a position
+            c.Send("c" + std::to_string(100 + i % 900).substr(0, 3));
+        }
+        b.Send("news from Bob " + std::to_string(round));
+    }
+    c.Send("last from Carol");
+    // Only Bob and Carol poll: Alice's game stands still meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (a.play.EventsWaiting() < 8 && std::chrono::steady_clock::now() < until) {
+        b.play.Poll();
+        c.play.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Bob: a position before each of his messages; Carol: one position, and
+    // her message.
+    EXPECT_EQ(a.play.EventsWaiting(), 8u);
+    EXPECT_EQ(__atomic_load_n(&wakes, __ATOMIC_RELAXED), wakesBefore + 1);
+    a.play.Poll();
+    std::vector<std::string> fromBob, fromCarol;
+    for (const std::string& m : a.messages)
+        (m.rfind("Bob", 0) == 0 ? fromBob : fromCarol).push_back(m);
+    EXPECT_THAT(fromBob, ElementsAre("Bob: b399", "Bob: news from Bob 0", "Bob: b399", "Bob: news from Bob 1",
+                                     "Bob: b399", "Bob: news from Bob 2"));
+    EXPECT_THAT(fromCarol, ElementsAre("Carol: c399", "Carol: last from Carol"));
+}
+
 // The game closes the session from its own handlers; the close must neither
 // wait on the network thread nor leave it running, and the transport must be
 // fit to use again.

@@ -209,7 +209,7 @@ TEST(Departure, FishFollowTheirPlayersDownTheList) {
     EXPECT_EQ(r.g.s.LocalIndex, 0);
     r.g.EndPause();
     r.From(1, {10, 1, 77, 0});
-    EXPECT_EQ(r.two->Y, 77);
+    EXPECT_EQ(r.two->ReceivedX, 266);
 }
 
 TEST(Results, RowsSortByFragsSwappingWholeRows) {

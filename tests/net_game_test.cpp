@@ -240,6 +240,27 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
     }
 }
 
+// Between frames the loop sleeps in the window's wait; a message coming in
+// ends that sleep with no key pressed or timer due.
+TEST_F(NetGame, AMessageWakesTheLoopsWait) {
+    Harness& a = Host("Alice");
+    Harness& b = Join("Bob");
+    ASSERT_TRUE(Pump([&] { return a->DXPlay1->Players().Count() == 2 && a->world.PlayerFishAt(1); }));
+    ASSERT_EQ(a->DXPlay1->EventsWaiting(), 0u);
+    std::thread sender([&] {
+        // Once Alice is asleep, or about to be: either way her wait must end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Ready(b);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    a.display().WaitEvent(120'000);
+    const auto slept = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_LT(slept, std::chrono::seconds(60));
+    // And the loop's next pass takes the message.
+    ASSERT_TRUE(Pump([&] { return a->world.PlayerFishAt(1)->LobbyState == 1; }));
+}
+
 TEST_F(NetGame, AClientLeavingKeepsEveryFishWithItsPlayer) {
     StartThree();
     Harness& a = games[0];

@@ -151,6 +151,8 @@ ServiceSettings TCustomDXPlay::Settings(const std::string& sessionName, const st
     s.sessionName = sessionName;
     s.localId = localId;
     s.localName = Cut(playerName, kMaxPlayerNameBytes);
+    s.latestOnlyBelow = LatestOnlyBelow;
+    s.onWaiting = OnEventsWaiting;
     return s;
 }
 
@@ -273,6 +275,10 @@ void TCustomDXPlay::SendData(uint32_t target, const void* data, std::size_t size
 
 void TCustomDXPlay::DropLine() {
     if (net_->service) net_->service->DropLine();
+}
+
+std::size_t TCustomDXPlay::EventsWaiting() const {
+    return net_->service ? net_->service->Waiting() : 0;
 }
 
 void TCustomDXPlay::Poll() {

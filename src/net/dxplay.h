@@ -99,6 +99,14 @@ class TCustomDXPlay : public SessionLink {
     // Where a network-wide listing is sent; empty: every interface's broadcast
     // address. Tests point it at the loopback network.
     std::vector<std::string> BroadcastAddresses;
+    // Messages shorter than this are a player's current state: of those from
+    // one player only the newest waits to be raised (see ServiceSettings).
+    // Taken when a session opens.
+    std::size_t LatestOnlyBelow = 0;
+    // Called on the network thread, never the game's, when events start
+    // waiting for `Poll`: a frame loop asleep can wake for them. Taken when a
+    // session opens; must stay callable until the transport is gone.
+    std::function<void()> OnEventsWaiting;
 
     // ---- events, raised on the game's thread: from `Poll`, and OnOpen, the
     // local OnAddPlayer and OnClose from the operations themselves.
@@ -140,6 +148,8 @@ class TCustomDXPlay : public SessionLink {
     // The network goes silent both ways, as when a cable is pulled, and the
     // session ends as such a loss would. For tests and diagnostics.
     void DropLine();
+    // Events waiting for the next `Poll`; for tests and diagnostics.
+    std::size_t EventsWaiting() const;
 
     // ---- state
     const std::string& OpenSessionName() const { return openSessionName_; }

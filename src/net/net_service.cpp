@@ -166,7 +166,22 @@ struct SessionService::State {
         std::erase_if(strangers, [&](const Stranger& s) { return s.peer == peer; });
     }
     void Push(ServiceEvent event) {
-        if (!lost) events.push_back(std::move(event));
+        if (lost) return;
+        if (event.kind == ServiceEvent::Kind::Message && event.bytes.size() < settings.latestOnlyBelow) {
+            // Replaces the sender's state still waiting, unless something
+            // the sender said since stands in between: its order holds.
+            for (auto it = events.rbegin(); it != events.rend(); ++it) {
+                if (it->id != event.id) continue;
+                if (it->kind == ServiceEvent::Kind::Message && it->bytes.size() < settings.latestOnlyBelow) {
+                    it->bytes = std::move(event.bytes);
+                    return;
+                }
+                break;
+            }
+        }
+        const bool wake = events.empty();
+        events.push_back(std::move(event));
+        if (wake && settings.onWaiting) settings.onWaiting();
     }
     void Flush() { enet_host_flush(host); }
 
@@ -704,6 +719,11 @@ void SessionService::TakeEvents(std::deque<ServiceEvent>& out) {
         out.push_back(std::move(s_->events.front()));
         s_->events.pop_front();
     }
+}
+
+std::size_t SessionService::Waiting() const {
+    std::lock_guard lock(s_->mu);
+    return s_->events.size();
 }
 
 void SessionService::Stop() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,6 +45,13 @@ struct ServiceSettings {
     std::string sessionName;
     uint32_t localId = 0;
     std::string localName;
+    // Messages shorter than this are a player's current state, not news: of
+    // those from one player only the newest waits for the game, so a stalled
+    // game's queue grows with what must be told, not with time. 0: none.
+    std::size_t latestOnlyBelow = 0;
+    // Called on the service thread whenever events start waiting in an empty
+    // queue, so a game asleep between frames can wake for them.
+    std::function<void()> onWaiting;
 };
 
 struct RosterEntry {
@@ -72,6 +80,8 @@ class SessionService {
     void Send(uint32_t target, std::span<const uint8_t> payload);
     // Moves every waiting event to the end of `out`.
     void TakeEvents(std::deque<ServiceEvent>& out);
+    // How many events wait; for tests and diagnostics.
+    std::size_t Waiting() const;
     // Asks the thread to say goodbye to everyone and end. Returns at once.
     void Stop();
     // The thread has ended: destroying the service no longer waits.

@@ -154,8 +154,12 @@ class Display {
     virtual void SetIcon(SDL_Surface* icon) = 0;
     // Next event of the window, if any. Never blocks.
     virtual bool PollEvent(WindowEvent& event) = 0;
-    // Lets the caller wait up to `ms` for an event without spinning.
+    // Lets the caller wait up to `ms` for an event without spinning; `Wake`
+    // ends the wait early.
     virtual void WaitEvent(int ms) = 0;
+    // May be called from any thread: the wait in progress, or else the next
+    // one, returns at once. For work that comes from elsewhere (the network).
+    virtual void Wake() {}
 };
 
 // ---------------------------------------------------------------- input

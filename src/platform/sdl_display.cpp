@@ -2,6 +2,7 @@
 
 #include <SDL_opengl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@ SdlDisplay::SdlDisplay(const PlatformOptions& options, const std::string& gameFo
         throw DisplayError(std::string("Cannot start the display: ") + SDL_GetError());
     }
     videoStarted_ = true;
+    if (const Uint32 type = SDL_RegisterEvents(1); type != Uint32(-1)) wakeEvent_ = type;
     window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (!window_ || !OpenPresenter()) {
@@ -216,10 +218,26 @@ bool SdlDisplay::PollEvent(WindowEvent& event) {
 void SdlDisplay::WaitEvent(int ms) {
     if (!queue_.empty() || ms <= 0) return;
     if (!window_) {
-        SDL_Delay(Uint32(ms));
+        std::unique_lock lock(wakeMutex_);
+        wakeSignal_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return woken_; });
+        woken_ = false;
         return;
     }
     SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void SdlDisplay::Wake() {
+    if (window_) {
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+        return;
+    }
+    {
+        std::lock_guard lock(wakeMutex_);
+        woken_ = true;
+    }
+    wakeSignal_.notify_all();
 }
 
 void SdlDisplay::MousePosition(int wx, int wy, WindowEvent& event) const {

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/present_path.h"
@@ -38,6 +40,7 @@ class SdlDisplay final : public Display {
     void SetIcon(SDL_Surface* icon) override;
     bool PollEvent(WindowEvent& event) override;
     void WaitEvent(int ms) override;
+    void Wake() override;
 
     // Our own events (a posted key release) join the queue behind everything
     // the window has delivered so far.
@@ -72,6 +75,12 @@ class SdlDisplay final : public Display {
     bool fullScreen_ = false;
     bool foreground_ = true;
     bool leftDown_ = false;
+    // With a window a wake is an event of ours on SDL's queue, which SDL's
+    // wait returns for; without one, the wait is on `woken_`.
+    Uint32 wakeEvent_ = SDL_USEREVENT;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+    bool woken_ = false;
 };
 
 } // namespace vv

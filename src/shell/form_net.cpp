@@ -21,6 +21,12 @@ void TForm1::HookTransport() {
                                 std::size_t size) { DXPlay1Message(play, from, data, size); };
     DXPlay1->OnClose = [this](TCustomDXPlay& play) { DXPlay1Close(play); };
     DXPlay1->OnSessionLost = [this](TCustomDXPlay& play) { DXPlay1SessionLost(play); };
+    // A position is where a fish is now: an older one still waiting is worth nothing.
+    DXPlay1->LatestOnlyBelow = kShortestGameMessage;
+    // The loop sleeps between frames; what comes in wakes it, so a message
+    // is taken when it arrives, not at the next look.
+    Display* display = platform.display.get();
+    DXPlay1->OnEventsWaiting = [display] { display->Wake(); };
 }
 
 namespace {

@@ -11,7 +11,6 @@ namespace {
 constexpr int kSysMaximize = 0xF030;
 constexpr int kSysMinimize = 0xF020;
 constexpr uint64_t kLongestWaitMs = 100;
-constexpr uint64_t kSessionPollMs = 10;
 } // namespace
 
 void TForm1::Guarded(const std::function<void()>& handler) {
@@ -91,10 +90,8 @@ uint64_t TForm1::Idle() {
         std::min<uint64_t>({Timer1.MsUntilDue(), Timer2.MsUntilDue(), Timer3.MsUntilDue(), kLongestWaitMs});
     if (DXTimer1.Enabled() && (active_ || !DXTimer1.ActiveOnly()))
         wait = std::min<uint64_t>(wait, DXTimer1.MsUntilDue());
-    // The network does not wake the window's wait: look again soon while a
-    // session is open, so received messages are not held back. (The links
-    // themselves live on the transport's own thread.)
-    if (DXPlay1->IsOpen()) wait = std::min<uint64_t>(wait, kSessionPollMs);
+    // Nothing to look for meanwhile: the transport wakes the wait when
+    // messages come in (HookTransport).
     return wait;
 }
 
@@ -108,7 +105,8 @@ void TForm1::Run() {
         ProcessEvents();
         if (closed_) break;
         const uint64_t wait = Idle();
-        // Sleep in the window's event wait rather than spin; any event wakes us.
+        // Sleep in the window's event wait rather than spin; any event, and
+        // the network's, wakes us.
         if (wait > 0 && !closed_) platform.display->WaitEvent(int(wait));
     }
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -665,8 +666,9 @@ TEST_F(DXPlayTest, APlayerWhoseGameStallsStaysAndHearsEverythingAfterwards) {
 TEST_F(DXPlayTest, WaitingPositionsCoalesceAndMessagesAreKept) {
     Peer& a = Add();
     a.play.LatestOnlyBelow = 7;
-    int wakes = 0;
-    a.play.OnEventsWaiting = [&] { __atomic_add_fetch(&wakes, 1, __ATOMIC_RELAXED); };
+    // Shared: the network thread may still call it as the players leave at the end.
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    a.play.OnEventsWaiting = [wakes] { ++*wakes; };
     a.Host("GAME", "Alice");
     Peer& b = Add();
     Join(b, "GAME", "Bob");
@@ -675,7 +677,7 @@ TEST_F(DXPlayTest, WaitingPositionsCoalesceAndMessagesAreKept) {
     ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; }));
     a.messages.clear();
     ASSERT_EQ(a.play.EventsWaiting(), 0u);
-    const int wakesBefore = __atomic_load_n(&wakes, __ATOMIC_RELAXED);
+    const int wakesBefore = *wakes;
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 300; ++i) {
             b.Send("b" + std::to_string(100 + i % 900).substr(0, 3)); // 4 bytes: a position
@@ -694,7 +696,7 @@ TEST_F(DXPlayTest, WaitingPositionsCoalesceAndMessagesAreKept) {
     // Bob: a position before each of his messages; Carol: one position, and
     // her message.
     EXPECT_EQ(a.play.EventsWaiting(), 8u);
-    EXPECT_EQ(__atomic_load_n(&wakes, __ATOMIC_RELAXED), wakesBefore + 1);
+    EXPECT_EQ(*wakes, wakesBefore + 1);
     a.play.Poll();
     std::vector<std::string> fromBob, fromCarol;
     for (const std::string& m : a.messages)

@@ -65,7 +65,9 @@ DirectoryClient::Refreshed DirectoryClient::Refresh(const HostedSession& s, int 
     form.emplace_back("players", std::to_string(players));
     form.emplace_back("state", playing ? "playing" : "open");
     if (Call(kDirectoryRefreshPath, &form)) return Refreshed::Ok;
-    return lastStatus_ == 404 ? Refreshed::Gone : Refreshed::Failed;
+    // A secret the service no longer knows (a new deployment with a new server
+    // secret) is as good as gone: only announcing again gets the host listed.
+    return lastStatus_ == 404 || lastStatus_ == 403 ? Refreshed::Gone : Refreshed::Failed;
 }
 
 bool DirectoryClient::Withdraw(const HostedSession& s) {

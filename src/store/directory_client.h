@@ -51,12 +51,14 @@ struct RelayCredentials {
 
 class DirectoryClient {
   public:
-    explicit DirectoryClient(std::string baseUrl, HttpLimits limits = {});
+    // A listing of the service's largest size (10,000 rows) is about 3 MB.
+    explicit DirectoryClient(std::string baseUrl, HttpLimits limits = {.maxBody = 4 << 20});
 
     std::optional<std::vector<DirectorySession>> List();
     std::optional<HostedSession> Announce(const Announcement& a);
     enum class Refreshed { Ok, Gone, Failed };
-    // Gone: the entry expired or was withdrawn; announce again to be listed.
+    // Gone: the entry expired or was withdrawn, or the service does not know
+    // its secret any more; announce again to be listed.
     Refreshed Refresh(const HostedSession& s, int players, bool playing);
     bool Withdraw(const HostedSession& s);
 

@@ -13,6 +13,7 @@ PACKAGES=(
   libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping python3
   chromium
   dpkg-dev file lintian desktop-file-utils appstream
+  coturn
 )
 
 missing=()

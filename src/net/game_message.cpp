@@ -6,53 +6,25 @@
 
 namespace vv {
 
+const MessageSpec* FindMessageSpec(uint8_t kind) {
+    for (const MessageSpec& s : kMessageSpecs)
+        if (uint8_t(s.kind) == kind) return &s;
+    return nullptr;
+}
+
 std::string_view MessageKindName(uint8_t kind) {
-    switch (kind) {
-    case msg::AskStart:
-        return "AskStart";
-    case msg::AskScores:
-        return "AskScores";
-    case msg::AskLobby:
-        return "AskLobby";
-    case msg::AskColour:
-        return "AskColour";
-    case msg::StartReply:
-        return "StartReply";
-    case msg::ScoreReply:
-        return "ScoreReply";
-    case msg::LobbyReply:
-        return "LobbyReply";
-    case msg::RoundCountReply:
-        return "RoundCountReply";
-    case msg::ColourReply:
-        return "ColourReply";
-    case msg::FishGone:
-        return "FishGone";
-    case msg::HazardSpawned:
-        return "HazardSpawned";
-    case msg::ParalysisAll:
-        return "ParalysisAll";
-    case msg::ParalysisSelf:
-        return "ParalysisSelf";
-    case msg::FishGrew:
-        return "FishGrew";
-    case msg::GameStarted:
-        return "GameStarted";
-    case msg::ReadyChanged:
-        return "ReadyChanged";
-    case msg::RoundOver:
-        return "RoundOver";
-    case msg::FishSpawned:
-        return "FishSpawned";
-    case msg::ExitCancelled:
-        return "ExitCancelled";
-    case msg::FishEaten:
-        return "FishEaten";
-    case msg::RoundWon:
-        return "RoundWon";
-    default:
-        return {};
-    }
+    const MessageSpec* spec = FindMessageSpec(kind);
+    return spec ? spec->name : std::string_view();
+}
+
+std::optional<CheckedMessage> CheckGameMessage(const GameMessage& m) {
+    const MessageSpec* spec = FindMessageSpec(m.Kind);
+    if (!spec) return std::nullopt;
+    const std::pair<const FieldSpec&, int64_t> fields[] = {
+        {spec->argument, m.Argument}, {spec->value16, m.Value16}, {spec->value32, m.Value32}};
+    for (const auto& [field, value] : fields)
+        if (field.onBad == OutOfRange::Dropped && !field.InRange(value)) return std::nullopt;
+    return CheckedMessage{spec, m};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The two records every game instance broadcasts, byte for byte as peers
-// expect them, and the routines that send them.
+// expect them, and the routines that send them. What each kind means is
+// declared in net/game_protocol.h.
 
 #include <array>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "net/game_protocol.h"
 #include "platform/platform.h"
 
 namespace vv {
@@ -41,40 +43,25 @@ inline constexpr std::size_t kPositionMessageSize = 4;
 inline constexpr std::size_t kLongestMessage = 18;
 inline constexpr std::size_t kShortestGameMessage = 7;
 
-// Message kinds: 1-19 asks, 20-29 replies, 30-59 events.
-namespace msg {
-inline constexpr uint8_t AskStart = 1;
-inline constexpr uint8_t AskScores = 3;
-inline constexpr uint8_t AskLobby = 4;
-inline constexpr uint8_t AskColour = 5;
-inline constexpr uint8_t StartReply = 20;
-inline constexpr uint8_t ScoreReply = 22;
-inline constexpr uint8_t LobbyReply = 23;
-inline constexpr uint8_t RoundCountReply = 24;
-inline constexpr uint8_t ColourReply = 25;
-inline constexpr uint8_t FishGone = 30;
-inline constexpr uint8_t HazardSpawned = 32;
-inline constexpr uint8_t ParalysisAll = 33;
-inline constexpr uint8_t ParalysisSelf = 34;
-inline constexpr uint8_t FishGrew = 35;
-inline constexpr uint8_t GameStarted = 36;
-inline constexpr uint8_t ReadyChanged = 37;
-inline constexpr uint8_t RoundOver = 38;
-inline constexpr uint8_t FishSpawned = 39;
-inline constexpr uint8_t ExitCancelled = 40;
-inline constexpr uint8_t FishEaten = 41;
-inline constexpr uint8_t RoundWon = 42;
-
-inline constexpr uint8_t FirstReply = 20;
-inline constexpr uint8_t FirstEvent = 30;
-inline constexpr uint8_t LastEvent = 59;
-} // namespace msg
-
 // The kind's name ("FishSpawned"), or an empty view for a kind nobody sends.
 std::string_view MessageKindName(uint8_t kind);
 inline constexpr bool IsAsk(uint8_t kind) {
     return kind >= 1 && kind < msg::FirstReply;
 }
+
+// A received game message that passed its row's checks.
+struct CheckedMessage {
+    const MessageSpec* spec;
+    GameMessage message;
+
+    MsgKind Kind() const { return spec->kind; }
+    // False when an argument the row lets be ignored is out of its range.
+    bool ArgumentInRange() const { return spec->argument.Takes(message.Argument); }
+};
+
+// What the receive handler runs first: empty for a kind nobody sends and for a
+// field out of a range that drops its message.
+std::optional<CheckedMessage> CheckGameMessage(const GameMessage& m);
 
 std::array<uint8_t, kGameMessageSize> EncodeGameMessage(const GameMessage& m);
 std::array<uint8_t, kPositionMessageSize> EncodePositionMessage(const PositionMessage& m);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "net/game_protocol.h"
 #include "world/enemies.h"
 #include "world/hud.h"
 #include "world/player.h"
@@ -94,10 +95,6 @@ void ApplyParalysisSelf(SeaContext& sea, int index) {
 }
 
 namespace {
-// Our own spawns swim 3 to 9 pixels a frame. A speed far beyond that from a
-// peer would carry the fish to the edge of the 32-bit plane in one step.
-constexpr int32_t kFastestSpawn = 64;
-
 bool SpawnSpeedAccepted(int32_t speed) {
     return speed != 0 && speed >= -kFastestSpawn && speed <= kFastestSpawn;
 }

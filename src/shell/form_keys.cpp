@@ -84,7 +84,7 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             Scene = scene::Game;
             ShowCursorState(false);
             RemoveQuestionDialog();
-            SendGameMessage(msg::ExitCancelled, 0, 0, 0);
+            SendExitCancelled(*this);
             ResumeFromPause();
             return;
         } else if (Scene == scene::Clear) {

@@ -15,7 +15,6 @@ namespace {
 constexpr int kWaitStepMs = 10;
 // In-game marks kept for sessions tried lately; older ones are long gone.
 constexpr std::size_t kInGameMarks = 32;
-constexpr uint8_t kInGame = 2;
 
 LobbyState::SessionKey KeyOf(const TDXPlaySession& s) {
     return s.Instance.bytes;
@@ -194,10 +193,10 @@ void TForm1::LobbyJoin() {
         const uint32_t earliest = players[1].Id;
         // Everyone answers, so the room shows everyone's state; the wait is
         // for the earliest player's answer, which ends the question.
-        SendGameMessage(msg::AskLobby, 1, 0, 0);
+        SendAskLobby(*this, true);
         const bool answered = WaitForLobbyReply(earliest);
         const TPlayer* first = world.PlayerFishAt(DXPlay1->Players().IndexOf(earliest));
-        playing = answered && first && first->LobbyState == kInGame;
+        playing = answered && first && first->LobbyState == lobby_mark::InGame;
     }
 
     if (playing) {
@@ -262,7 +261,7 @@ bool TForm1::AllPlayersReady() const {
     const int count = std::min(DXPlay1->Players().Count(), int(SeaState::kPlayerSlots));
     for (int i = 0; i < count; ++i) {
         const TPlayer* fish = world.PlayerFishAt(i);
-        if (!fish || fish->LobbyState == 0) return false;
+        if (!fish || fish->LobbyState == lobby_mark::NotReady) return false;
     }
     return count > 0;
 }
@@ -276,14 +275,14 @@ void TForm1::EnterRoom() {
     Scene = scene::MP2;
     ShowSelectedHighlight();
     // Everyone answers with their colour, so everyone learns everyone's.
-    if (const TPlayer* own = world.LocalFish()) SendGameMessage(msg::AskColour, own->Colour, 0, 0);
+    if (const TPlayer* own = world.LocalFish()) SendAskColour(*this, own->Colour);
 }
 
 void TForm1::ToggleReady() {
     TPlayer* own = world.LocalFish();
     if (!own) return;
-    own->LobbyState = own->LobbyState == 0 ? 1 : 0;
-    SendGameMessage(msg::ReadyChanged, own->LobbyState, 0, 0);
+    own->LobbyState = own->LobbyState == lobby_mark::NotReady ? lobby_mark::Ready : lobby_mark::NotReady;
+    SendReadyChanged(*this, own->LobbyState);
 }
 
 void TForm1::RoomRoundCount() {
@@ -293,7 +292,7 @@ void TForm1::RoomRoundCount() {
             Settings.Rounds.Assign(text.RoundsText.View());
             world.RoundCount = uint8_t(rounds);
             // The others took the count when they joined; they hear of the change too.
-            SendGameMessage(msg::RoundCountReply, uint8_t(rounds), 0, 0);
+            SendRoundCountReply(*this, uint8_t(rounds));
         }
         text.EditRounds = false;
     } else if (SessionHost()) {

@@ -225,7 +225,7 @@ void TForm1::AnswerExitGame(bool yes) {
     } else {
         Scene = scene::Game;
         ShowCursorState(false);
-        SendGameMessage(msg::ExitCancelled, 0, 0, 0);
+        SendExitCancelled(*this);
         ResumeFromPause();
     }
 }

@@ -30,7 +30,7 @@ namespace {
 // Players 0 .. count - 1 are in the game.
 void AllInGame(SeaState& world, int count) {
     for (int i = 0; i < count; ++i)
-        if (TPlayer* p = world.PlayerFishAt(i)) p->LobbyState = 2;
+        if (TPlayer* p = world.PlayerFishAt(i)) p->LobbyState = lobby_mark::InGame;
 }
 
 // What host and clients alike do as the sea takes the room's place.
@@ -56,7 +56,7 @@ void TForm1::StartMultiplayerGame() {
     const int count = SessionPlayerCount();
     for (int i = 0; i < count; ++i) {
         const TPlayer* p = world.PlayerFishAt(i);
-        if (!p || p->LobbyState == 0) return;
+        if (!p || p->LobbyState == lobby_mark::NotReady) return;
     }
     AllInGame(world, count);
     EnterSea(*this);
@@ -65,8 +65,8 @@ void TForm1::StartMultiplayerGame() {
     StartLevel();
     // The round count may have changed since the clients asked for it; they
     // take this one whenever it comes, so everybody plays the same number.
-    SendGameMessage(msg::RoundCountReply, world.RoundCount, 0, 0);
-    SendGameMessage(msg::GameStarted, 0, 0, 0);
+    SendRoundCountReply(*this, world.RoundCount);
+    SendGameStarted(*this);
 }
 
 void TForm1::JoinRunningGame(uint8_t backgroundVariant) {

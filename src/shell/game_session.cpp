@@ -62,7 +62,7 @@ void TForm1::EndGame() {
     if (!world.SinglePlayer && isHost && !world.LeaveAfterRound) {
         // The host's leave ends the round for everybody; the round results follow.
         Scene = scene::Game;
-        EndRound(1);
+        EndRound(round_over::HostEndedRound);
         return;
     }
 
@@ -88,7 +88,12 @@ void TForm1::EndGame() {
 
     // The host's leave ends the game for everyone; a client's fish just goes.
     // With no session open nothing goes out.
-    if (!world.SinglePlayer) SendGameMessage(isHost ? msg::RoundOver : msg::FishGone, 0, 0, 0);
+    if (!world.SinglePlayer) {
+        if (isHost)
+            SendRoundOver(*this, round_over::HostLeftGame);
+        else
+            SendFishGone(*this);
+    }
 
     if (world.SinglePlayer && EntersTable(Settings, FinalScore)) {
         if (TPlayer* fish = world.PlayerFishAt(0)) fish->Kill();

@@ -60,7 +60,7 @@ void FinishIfDone(SeaContext& sea) {
     if (sea.Sea().SinglePlayer)
         StartLevel(sea);
     else
-        EndRound(sea, 5);
+        EndRound(sea, round_over::WonBySender);
 }
 
 } // namespace
@@ -114,8 +114,7 @@ TFish::TFish(TSprite* parent, int32_t speed, int32_t y, uint8_t kind) : SeaSprit
         UseGamePicture(name + "L");
     }
     Y = RandomEntryY(sea, ImageItem->Height());
-    if (!s.SinglePlayer && sea.SessionHost())
-        sea.SendGameMessage(msg::FishSpawned, Kind, int16_t(uint16_t(Y)), Speed);
+    if (!s.SinglePlayer && sea.SessionHost()) SendFishSpawned(sea, Kind, Y, Speed);
 }
 
 void TFish::Render() {
@@ -230,8 +229,7 @@ TObj::TObj(TSprite* parent, int32_t speed, int32_t y, uint8_t kind) : SeaSprite(
         Speed = -v;
     }
     Y = RandomEntryY(sea, ImageItem->Height());
-    if (!s.SinglePlayer && sea.SessionHost())
-        sea.SendGameMessage(msg::HazardSpawned, Kind, int16_t(uint16_t(Y)), Speed);
+    if (!s.SinglePlayer && sea.SessionHost()) SendHazardSpawned(sea, Kind, Y, Speed);
 }
 
 void TObj::Render() {
@@ -312,7 +310,7 @@ void TObj::ApplyEffect(TPlayer& p) {
         break;
     case 3:
         if (TBonus* b = s.BonusIcon.get()) b->ShowPicture("MParalich");
-        sea.SendGameMessage(msg::ParalysisAll, 0, 0, 0);
+        SendParalysisAll(sea);
         sea.SetTimerRunning(SeaTimer::Paralysis, true);
         break;
     case 4:
@@ -320,7 +318,7 @@ void TObj::ApplyEffect(TPlayer& p) {
         break;
     case 5:
         if (TBonus* b = s.BonusIcon.get()) b->ShowPicture("Paralich");
-        sea.SendGameMessage(msg::ParalysisSelf, 0, 0, 0);
+        SendParalysisSelf(sea);
         p.Paralysed = true;
         break;
     case 6:

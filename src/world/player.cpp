@@ -59,13 +59,14 @@ void TPlayer::Step(int /*moveCount*/) {
     SeaContext& sea = Sea();
     SeaState& s = State();
     const std::string& scene = sea.SceneName();
-    if ((scene == sea_scene::Menu || scene == sea_scene::MP || scene == sea_scene::MP2) && LobbyState == 2) {
+    if ((scene == sea_scene::Menu || scene == sea_scene::MP || scene == sea_scene::MP2) &&
+        LobbyState == lobby_mark::InGame) {
         Kill();
         return;
     }
     if (!s.SinglePlayer && !IsLocal() && !BeingEaten && !Track.Empty()) FollowTrack();
     // A fish not taking part is parked below the screen.
-    if (scene == sea_scene::Game && LobbyState != 2 && !s.SinglePlayer) Y = 650;
+    if (scene == sea_scene::Game && LobbyState != lobby_mark::InGame && !s.SinglePlayer) Y = 650;
     if (sea.TimerRunning(SeaTimer::Pause) || scene != sea_scene::Game) return;
 
     if (Protected) {
@@ -278,7 +279,7 @@ void TPlayer::Collide(TSprite* other, bool& /*stop*/) {
     prey->Paralysed = false;
     // The victim is named so that, with three or more players, only its own
     // machine takes its fish for the one swallowed.
-    sea.SendGameMessage(msg::FishEaten, 0, 0, int32_t(prey->PlayerId));
+    SendFishEaten(sea, prey->PlayerId);
 }
 
 } // namespace vv

@@ -47,22 +47,22 @@ void StartLevel(SeaContext& sea) {
 void EndRound(SeaContext& sea, uint8_t reason) {
     SeaState& s = sea.Sea();
     TPlayer* local = s.LocalFish();
-    if (s.RoundsLeft > 1 && reason == 5) {
+    if (s.RoundsLeft > 1 && reason == round_over::WonBySender) {
         --s.RoundsLeft;
         if (local) ++local->RoundsWon;
-        sea.SendGameMessage(msg::RoundWon, 5, 0, 0);
+        SendRoundWon(sea);
         StartLevel(sea);
         return;
     }
-    s.RoundWinner = reason == 5 ? s.LocalIndex : 255;
-    if (reason == 5 && local) ++local->RoundsWon;
+    s.RoundWinner = reason == round_over::WonBySender ? s.LocalIndex : 255;
+    if (reason == round_over::WonBySender && local) ++local->RoundsWon;
     s.BestPlayer = s.LocalIndex;
     s.BestScore = local ? int32_t(PlainScoreOf(*local)) : 0;
-    sea.SendGameMessage(msg::AskScores, 0, 0, 0);
+    SendAskScores(sea);
     sea.SetTimerRunning(SeaTimer::Pause, true);
     if (TTable* t = s.ResultsTable.get()) t->Visible = true;
     sea.ShowCursorState(true);
-    sea.SendGameMessage(msg::RoundOver, reason, 0, 0);
+    SendRoundOver(sea, reason);
 }
 
 void GrowByPrey(SeaContext& sea, TPlayer& p, int limit, bool multiplayer) {
@@ -85,7 +85,7 @@ void GrowByPrey(SeaContext& sea, TPlayer& p, int limit, bool multiplayer) {
     }
     p.EatCount = 0;
     ++p.GrowCount;
-    if (multiplayer) sea.SendGameMessage(msg::FishGrew, p.SizeDivisor, 0, 0);
+    if (multiplayer) SendFishGrew(sea, p.SizeDivisor);
 }
 
 void GrowByHazard(SeaContext& sea, TPlayer& p) {
@@ -102,7 +102,7 @@ void GrowByHazard(SeaContext& sea, TPlayer& p) {
     }
     p.EatCount = 0;
     ++p.GrowCount;
-    sea.SendGameMessage(msg::FishGrew, p.SizeDivisor, 0, 0);
+    SendFishGrew(sea, p.SizeDivisor);
 }
 
 TFish* AddFish(SeaContext& sea, int32_t speed, int32_t y, uint8_t kind) {

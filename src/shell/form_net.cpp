@@ -103,34 +103,39 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         if (const auto p = DecodePositionMessage(bytes)) ApplyPosition(*this, sender, p->X, p->Y);
         return;
     }
-    const auto m = DecodeGameMessage(bytes);
-    if (!m) return;
+    const auto decoded = DecodeGameMessage(bytes);
+    if (!decoded) return;
+    // The protocol's own checks come first: kinds nobody sends, and fields out
+    // of a range that drops their message, never reach the cases below.
+    const auto checked = CheckGameMessage(*decoded);
+    if (!checked) return;
+    const GameMessage* m = &checked->message;
     TPlayer* own = world.LocalFish();
     const uint8_t arg = m->Argument;
-    switch (m->Kind) {
-    case msg::AskStart:
+    switch (checked->Kind()) {
+    case MsgKind::AskStart:
         // Only a player in the game knows the sea it is played in; one still
         // in the room would answer with a stale one.
-        if (InRunningGame()) SendGameMessage(msg::StartReply, world.BackgroundVariant, 0, 0);
+        if (InRunningGame()) SendStartReply(*this, world.BackgroundVariant);
         break;
-    case msg::AskScores:
-        if (own) SendGameMessage(msg::ScoreReply, 0, own->Frags, own->Score);
+    case MsgKind::AskScores:
+        if (own) SendScoreReply(*this, own->Frags, own->Score);
         break;
-    case msg::AskLobby:
-        SendGameMessage(msg::LobbyReply, own ? own->LobbyState : 0, 0, 0);
-        if (arg == 1) SendGameMessage(msg::RoundCountReply, world.RoundCount, 0, 0);
+    case MsgKind::AskLobby:
+        SendLobbyReply(*this, own ? own->LobbyState : uint8_t(lobby_mark::NotReady));
+        if (arg == 1) SendRoundCountReply(*this, world.RoundCount);
         break;
-    case msg::AskColour:
-        if (arg >= 1 && arg <= 8) {
+    case MsgKind::AskColour:
+        if (checked->ArgumentInRange()) {
             fish->Colour = arg;
             fish->Face(fish->FacingRight);
         }
-        SendGameMessage(msg::ColourReply, own ? own->Colour : 1, 0, 0);
+        SendColourReply(*this, own ? own->Colour : 1);
         break;
-    case msg::StartReply:
+    case MsgKind::StartReply:
         if (net.PendingAsk == msg::AskStart && Scene != scene::Game) JoinRunningGame(arg);
         break;
-    case msg::ScoreReply:
+    case MsgKind::ScoreReply:
         // Every player answers, and every answer counts: the table needs them all.
         if (net.PendingAsk == msg::AskScores) {
             fish->Score = m->Value32;
@@ -143,7 +148,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
             }
         }
         break;
-    case msg::LobbyReply:
+    case MsgKind::LobbyReply:
         // A joiner waits for the first player that was there before it; the
         // others' answers that come first are taken on the way.
         if (net.PendingAsk == msg::AskLobby) {
@@ -151,43 +156,43 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
             if (sender == 1) net.PendingAsk = 0;
         }
         break;
-    case msg::RoundCountReply:
+    case MsgKind::RoundCountReply:
         world.RoundCount = arg;
         text.RoundsText.Assign(std::to_string(arg)); // cut to its capacity
         break;
-    case msg::ColourReply:
-        if (net.PendingAsk == msg::AskColour && arg >= 1 && arg <= 8) {
+    case MsgKind::ColourReply:
+        if (net.PendingAsk == msg::AskColour) {
             fish->Colour = arg;
             fish->Face(fish->FacingRight);
         }
         break;
-    case msg::FishGone:
+    case MsgKind::FishGone:
         // The results already built keep the player's row.
         fish->Kill();
         break;
-    case msg::HazardSpawned:
+    case MsgKind::HazardSpawned:
         ApplyHazardSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
         break;
-    case msg::ParalysisAll:
+    case MsgKind::ParalysisAll:
         ApplyParalysisAll(*this);
         break;
-    case msg::ParalysisSelf:
+    case MsgKind::ParalysisSelf:
         ApplyParalysisSelf(*this, sender);
         break;
-    case msg::FishGrew:
+    case MsgKind::FishGrew:
         ApplyFishGrew(*this, sender, arg);
         break;
-    case msg::GameStarted:
-        SendGameMessage(msg::AskStart, 0, 0, 0);
+    case MsgKind::GameStarted:
+        SendAskStart(*this);
         break;
-    case msg::ReadyChanged:
+    case MsgKind::ReadyChanged:
         fish->LobbyState = arg;
         break;
-    case msg::RoundOver:
-        world.RoundWinner = arg == 5 ? uint8_t(sender) : 255;
+    case MsgKind::RoundOver:
+        world.RoundWinner = arg == round_over::WonBySender ? uint8_t(sender) : 255;
         world.BestPlayer = world.LocalIndex;
         world.BestScore = own ? int32_t(PlainScoreOf(*own)) : 0;
-        if (arg == 5) ++fish->RoundsWon;
+        if (arg == round_over::WonBySender) ++fish->RoundsWon;
         world.PauseFlag = false;
         // The results replace an intro or an open question: both would
         // otherwise keep the results from showing and the leave keys from acting.
@@ -196,13 +201,13 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         Timer2.SetEnabled(true);
         if (TTable* t = world.ResultsTable.get()) t->Visible = true;
         ShowCursorState(true);
-        SendGameMessage(msg::AskScores, 0, 0, 0);
+        SendAskScores(*this);
         RemoveQuestionDialog();
         break;
-    case msg::FishSpawned:
+    case MsgKind::FishSpawned:
         ApplyFishSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
         break;
-    case msg::ExitCancelled:
+    case MsgKind::ExitCancelled:
         // Another player's pause is that player's own: only a real pause here
         // ends with it, never an intro, the results, or this player's session.
         if (Scene == scene::Game && Timer2.Enabled() && world.PauseFlag) {
@@ -210,7 +215,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
             Timer2.SetEnabled(false);
         }
         break;
-    case msg::FishEaten: {
+    case MsgKind::FishEaten: {
         // The value names the victim; 0 comes from older peers, which only
         // ever play two, so the victim is this machine's fish.
         const uint32_t victimId = uint32_t(m->Value32);
@@ -220,7 +225,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         ApplyFishEaten(*this, sender, victim);
         break;
     }
-    case msg::RoundWon:
+    case MsgKind::RoundWon:
         if (world.RoundsLeft > 0) --world.RoundsLeft;
         ++fish->RoundsWon;
         StartLevel();

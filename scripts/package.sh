@@ -14,4 +14,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build build -j"$(nproc)" --target installable
 rm -f build/packages/*.deb
 cpack --config build/CPackConfig.cmake >build/packages.log 2>&1 || { tail -n 30 build/packages.log; exit 1; }
+# The staging tree holds stripped copies of the programs, which are no build
+# output of ours; only the packages stay.
+rm -rf build/packages/_CPack_Packages
 ls -1 build/packages/*.deb

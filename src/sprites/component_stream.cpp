@@ -14,8 +14,9 @@ constexpr int kMaxDepth = 32;
 
 std::string Utf16ToCp1251(std::span<const uint8_t> bytes) {
     std::string utf8;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        uint32_t c = uint32_t(bytes[i] | bytes[i + 1] << 8);
+    // A trailing odd byte is half a character and is left out.
+    for (StickyByteReader in(bytes); in.Left() >= 2;) {
+        uint32_t c = in.U16();
         if (c >= 0xD800 && c <= 0xDFFF) c = '?'; // no surrogate pair maps to Windows-1251
         if (c < 0x80) {
             utf8 += char(c);

@@ -309,6 +309,12 @@ TEST_F(ArtPictures, FishFitTheirDivisorsAndGrowAlongTheFoodChain) {
         lastW = w;
         lastH = h;
     }
+    // The players' colours (1..3) bite as far as each other.
+    for (int k = 2; k <= 3; ++k) {
+        EXPECT_EQ(game_->at("Fish" + std::to_string(k) + "R").patternWidth, game_->at("Fish1R").patternWidth);
+        EXPECT_EQ(game_->at("Fish" + std::to_string(k) + "R").patternHeight,
+                  game_->at("Fish1R").patternHeight);
+    }
 }
 
 // The left-facing fish is the mirror of the right-facing one, pattern by pattern; a

@@ -559,7 +559,7 @@ TEST_F(DXPlayTest, FullSessionsAreNotListedAndRefuseLateJoiners) {
     ASSERT_EQ(g.play.SessionNames().size(), 1u);
     JoinWhilePolling(f, [&] { f.play.JoinSession(0, "Fifth"); });
     EXPECT_EQ(ErrorOf([&] { JoinWhilePolling(g, [&] { g.play.JoinSession(0, "Seventh"); }); }),
-              "Session GAME cannot be opened");
+              "Session GAME is full");
     EXPECT_FALSE(g.play.IsOpen());
     EXPECT_TRUE(g.events.empty());
     Peer& h = Add();

@@ -41,14 +41,13 @@ TEST(Receive, TheLengthRuleTellsPositionsFromGameMessages) {
     r.g.Step();
     EXPECT_EQ(r.one->X, 300);
     EXPECT_EQ(r.one->Y, 99);
-    r.one->LobbyState = 0;
-    std::vector<uint8_t> tooLong = Game(msg::ReadyChanged, 1);
+    std::vector<uint8_t> tooLong = Game(msg::RoundCountReply, 9);
     tooLong.resize(19, 0);
     r.From(1, tooLong);
-    EXPECT_EQ(r.one->LobbyState, 0);
+    EXPECT_NE(r.g.s.RoundCount, 9);
     tooLong.resize(18);
     r.From(1, tooLong);
-    EXPECT_EQ(r.one->LobbyState, 1);
+    EXPECT_EQ(r.g.s.RoundCount, 9);
     // Seven bytes: the missing top byte of the value reads as 0, so this
     // FishEaten names nobody and takes the own fish, as older peers mean it.
     std::vector<uint8_t> seven = Game(msg::FishEaten, 0, 0, int32_t(0x7F000000));
@@ -89,17 +88,28 @@ TEST(Receive, RepliesCountOnlyWhileTheirAskIsPending) {
     EXPECT_EQ(r.two->Colour, 3);
     EXPECT_EQ(r.one->ImageItem->Name(), "Fish3R");
     EXPECT_EQ(r.g.f.net.PendingAsk, msg::AskColour);
-    // Lobby states: taken until the first earlier player (index 1) answers.
+    // Lobby states: in the room every reply counts, asked or not, in any
+    // order; the join's question ends with the earliest player's answer.
     r.From(1, Game(msg::LobbyReply, 1)); // not asked
-    EXPECT_EQ(r.one->LobbyState, 0);
+    EXPECT_EQ(r.one->LobbyState, 1);
     r.g.f.SendGameMessage(msg::AskLobby, 1, 0, 0);
-    r.From(2, Game(msg::LobbyReply, 1));
-    EXPECT_EQ(r.g.f.net.PendingAsk, msg::AskLobby);
-    r.From(1, Game(msg::LobbyReply, 2));
     r.From(1, Game(msg::LobbyReply, 0));
-    EXPECT_EQ(r.two->LobbyState, 1);
-    EXPECT_EQ(r.one->LobbyState, 2);
     EXPECT_EQ(r.g.f.net.PendingAsk, 0);
+    r.From(2, Game(msg::LobbyReply, 1)); // after the earliest player's
+    EXPECT_EQ(r.one->LobbyState, 0);
+    EXPECT_EQ(r.two->LobbyState, 1);
+    r.From(2, Game(msg::ReadyChanged, 0));
+    EXPECT_EQ(r.two->LobbyState, 0);
+    // Once the game runs, lobby messages that crossed its start touch nothing.
+    r.one->LobbyState = r.two->LobbyState = r.me->LobbyState = 2;
+    for (const char* scene : {"Game", "ExitGame?"}) {
+        r.g.f.Scene = scene;
+        r.From(1, Game(msg::ReadyChanged, 0));
+        r.From(2, Game(msg::LobbyReply, 1));
+        EXPECT_EQ(r.one->LobbyState, 2) << scene;
+        EXPECT_EQ(r.two->LobbyState, 2) << scene;
+    }
+    r.g.f.Scene = "MP2";
     // The round count is always taken, into the count and the room's field.
     r.From(1, Game(msg::RoundCountReply, 7));
     EXPECT_EQ(r.g.s.RoundCount, 7);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "net/game_message.h"
 #include "platform/keys.h"
@@ -285,7 +287,8 @@ struct BarePeer {
     TDXPlay play;
     int asked = 0;
 
-    BarePeer(LobbyNet& net, const std::string& session, std::optional<uint8_t> answer) {
+    BarePeer(LobbyNet& net, const std::string& session, std::optional<uint8_t> answer, int maxPlayers = 0) {
+        play.MaxPlayers = maxPlayers;
         play.DiscoveryPort = net.DiscoveryPort();
         play.BroadcastAddresses = {"127.255.255.255"};
         play.TCPIPSetting.Port = FreeUdpPort();
@@ -353,6 +356,8 @@ TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {
 
     EXPECT_EQ(playing.asked, 1);
     EXPECT_EQ(bob->Scene, scene::MP);
+    ASSERT_FALSE(bob.shell().boxes.empty());
+    EXPECT_EQ(bob.shell().boxes.back().text, "Session BUSY is in Game");
     EXPECT_FALSE(bob->DXPlay1->IsOpen()) << "the session is left";
     EXPECT_EQ(bob->world.PlayerFishAt(1), nullptr);
     ASSERT_EQ(bob->LobbySessionCount(), 1) << "listed again";
@@ -362,6 +367,76 @@ TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {
     // The mark follows the session through another listing.
     net.WhileOthersRun(bob, [&] { bob.click(at::RefreshX, at::RefreshY); });
     EXPECT_TRUE(bob->lobby.RowInGame[0]);
+}
+
+TEST_F(LobbyTest, AJoinThatCannotBeMadeSaysWhyWithTheNoticeUpMeanwhile) {
+    // A session for two: Bob takes its other seat while Carol still sees it listed.
+    BarePeer pair(net, "PAIR", uint8_t(0), 2);
+    Harness& bob = Add("Bob");
+    int passes = 0;
+    bool noticeShown = true;
+    Harness* self = nullptr;
+    Harness& carol = net.Add("Carol", "GAME", [&] {
+        ++passes;
+        self->clock().Advance(kWaitPassMs);
+        bool red = false;
+        for (int x = 330; x <= 470 && !red; ++x)
+            for (int y = 112; y <= 128 && !red; ++y)
+                red = (self->pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        noticeShown = noticeShown && red;
+    });
+    self = &carol;
+    OpenLobby(bob);
+    OpenLobby(carol);
+    ASSERT_EQ(carol->LobbySessionCount(), 1);
+    net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
+    ASSERT_EQ(bob->Scene, scene::MP2);
+
+    net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(carol->Scene, scene::MP);
+    EXPECT_FALSE(carol->DXPlay1->IsOpen());
+    ASSERT_EQ(carol.shell().boxes.size(), 1u);
+    EXPECT_EQ(carol.shell().boxes.back().text, "Session PAIR is full");
+
+    // Its host goes away (Bob carries the session on, elsewhere): Carol's
+    // next try waits as long as a bad line may need, keeps the notice up all
+    // the while, and then says why.
+    pair.play.CloseSession();
+    passes = 0;
+    net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(carol->Scene, scene::MP);
+    EXPECT_FALSE(carol->DXPlay1->IsOpen());
+    ASSERT_EQ(carol.shell().boxes.size(), 2u);
+    EXPECT_EQ(carol.shell().boxes.back().text, "Session PAIR does not answer: its host has gone");
+    EXPECT_GT(passes, 100);
+    EXPECT_TRUE(noticeShown);
+}
+
+TEST_F(LobbyTest, PlayersOfASessionTakeDifferentColours) {
+    Harness& alice = Add("Alice");
+    Harness& bob = Add("Bob");
+    Harness& carol = Add("Carol");
+    Host(alice);
+    Join(bob);
+    Join(carol);
+    AllSee({&alice, &bob, &carol}, 3);
+    const std::array<Harness*, 3> all = {&alice, &bob, &carol};
+    // Each player's colour is its own on every screen, and no two share one.
+    const auto settled = [&] {
+        std::set<int> own;
+        for (Harness* h : all)
+            own.insert((*h)->world.LocalFish()->Colour);
+        if (own.size() != all.size()) return false;
+        for (Harness* on : all)
+            for (Harness* who : all) {
+                const int i = (*on)->DXPlay1->Players().IndexOf((*who)->DXPlay1->LocalPlayer()->Id);
+                const TPlayer* f = (*on)->world.PlayerFishAt(i);
+                if (!f || f->Colour != (*who)->world.LocalFish()->Colour) return false;
+                if (f->ImageItem->Name() != "Fish" + std::to_string(f->Colour) + "R") return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(net.RunUntil(settled));
 }
 
 TEST_F(LobbyTest, AnAddressTypedInEnterIpIsAskedAlone) {

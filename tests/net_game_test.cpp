@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include "platform/keys.h"
+#include "support/message_gate.h"
 #include "support/sea_fixture.h"
 #include "ui/menu_screens.h"
 #include "world/sea_messages.h"
@@ -116,8 +120,8 @@ class NetGame : public ::testing::Test {
             if (h->Scene != "Game") return false;
         return true;
     }
-    // Three machines in round 1 of a two-round game.
-    void StartThree() {
+    // Three machines in round 1 of a game of `rounds` rounds.
+    void StartThree(uint8_t rounds = 2) {
         Harness& a = Host("Alice");
         Harness& b = Join("Bob");
         Harness& c = Join("Carol");
@@ -126,6 +130,7 @@ class NetGame : public ::testing::Test {
                 if (h->DXPlay1->Players().Count() != 3 || !h->world.PlayerFishAt(2)) return false;
             return true;
         }));
+        a->world.RoundCount = rounds;
         for (Harness* h : {&a, &b, &c})
             Ready(*h);
         ASSERT_TRUE(Pump([&] { return FishOf(a, c)->LobbyState == 1 && FishOf(a, b)->LobbyState == 1; }));
@@ -427,6 +432,374 @@ TEST_F(NetGame, ALostSessionReturnsToTheMenusWithNothingBroken) {
     EXPECT_EQ(c->Scene, "Game");
     c.frames(3);
     EXPECT_TRUE(c->world.LocalFish());
+}
+
+// ---------------------------------------------------------------- crossings
+
+uint32_t IdOf(Harness& h) {
+    return h->DXPlay1->LocalPlayer()->Id;
+}
+
+// What one machine shows of the round, by player identifiers so machines
+// can be compared: the round, whether the results are up, their winner, and
+// every player's rounds won.
+struct Outcome {
+    uint16_t round = 0;
+    bool over = false;
+    uint32_t winner = 0; // 0: nobody
+    std::vector<std::pair<uint32_t, int>> roundsWon;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    out << "round " << o.round << (o.over ? " over" : "") << ", winner " << o.winner << ", rounds won:";
+    for (const auto& [id, n] : o.roundsWon)
+        out << " " << id << "=" << n;
+    return out;
+}
+
+Outcome OutcomeOn(Harness& h) {
+    Outcome o;
+    const SeaState& s = h->world;
+    o.over = s.GameOver;
+    o.round = s.GameOver ? s.FinalRound : s.Level;
+    if (const TPlayer* w = s.PlayerFishAt(s.RoundWinner); s.GameOver && w) o.winner = w->PlayerId;
+    for (const TDXPlayPlayer& p : h->DXPlay1->Players()) {
+        const TPlayer* f = s.PlayerFishAt(h->DXPlay1->Players().IndexOf(p.Id));
+        o.roundsWon.emplace_back(p.Id, f ? f->RoundsWon : -1);
+    }
+    std::sort(o.roundsWon.begin(), o.roundsWon.end());
+    return o;
+}
+
+// Two messages cross: each machine is made to take the ends of a round in a
+// chosen order, by holding some back until both ends were sent.
+struct Crossing {
+    const char* name;
+    uint8_t rounds;
+    // Which machine (0 Alice the host, 1 Bob, 2 Carol) holds which kind from whom.
+    struct Hold {
+        int on, kind, from;
+    };
+    std::vector<Hold> holds;
+    // What the players do while the holds stand.
+    std::function<void(Harness& a, Harness& b, Harness& c)> act;
+    // Then every machine shows this (winner and credits by player: 0, 1, 2; -1 nobody).
+    uint16_t round;
+    bool over;
+    int winner;
+    std::array<int, 3> roundsWon;
+};
+
+void Win(Harness& h) {
+    h->EndRound(5);
+}
+void HostEnds(Harness& a) {
+    a.key_up(vk::Escape);
+}
+
+const Crossing kCrossings[] = {
+    {"ARoundWonCrossesTheHostsEnd",
+     3,
+     {{0, msg::RoundWon, 1}, {1, msg::RoundOver, 0}, {2, msg::RoundOver, 0}},
+     [](Harness& a, Harness& b, Harness&) {
+         Win(b);
+         HostEnds(a);
+     },
+     1,
+     true,
+     -1,
+     {0, 0, 0}},
+    {"TheHostsEndArrivesBeforeARoundWon",
+     3,
+     {{0, msg::RoundWon, 1}, {1, msg::RoundOver, 0}, {2, msg::RoundWon, 1}},
+     [](Harness& a, Harness& b, Harness&) {
+         Win(b);
+         HostEnds(a);
+     },
+     1,
+     true,
+     -1,
+     {0, 0, 0}},
+    {"TwoPlayersWinTheSameRound",
+     3,
+     {{0, msg::RoundWon, 1}, {1, msg::RoundWon, 0}, {2, msg::RoundWon, 0}},
+     [](Harness& a, Harness& b, Harness&) {
+         Win(b);
+         Win(a);
+     },
+     2,
+     false,
+     -2, // the one of the two with the lower identifier
+     {-1, -1, 0}},
+    {"TwoPlayersWinTheLastRound",
+     1,
+     {{1, msg::RoundOver, 2}, {2, msg::RoundOver, 1}},
+     [](Harness&, Harness& b, Harness& c) {
+         Win(b);
+         Win(c);
+     },
+     1,
+     true,
+     -2,
+     {0, -1, -1}},
+    {"TheLastRoundWonCrossesTheHostsEnd",
+     1,
+     {{0, msg::RoundOver, 2}, {2, msg::RoundOver, 0}, {1, msg::RoundOver, 0}},
+     [](Harness& a, Harness&, Harness& c) {
+         Win(c);
+         HostEnds(a);
+     },
+     1,
+     true,
+     -1,
+     {0, 0, 0}},
+};
+
+TEST_F(NetGame, CrossingEndsOfARoundSettleTheSameOnEveryScreen) {
+    for (const Crossing& x : kCrossings) {
+        SCOPED_TRACE(x.name);
+        games.clear();
+        StartThree(x.rounds);
+        std::array<Harness*, 3> g = {&games[0], &games[1], &games[2]};
+        std::deque<MessageGate> gates;
+        for (Harness* h : g)
+            gates.emplace_back(h->form());
+        for (const Crossing::Hold& hold : x.holds)
+            gates[size_t(hold.on)].Hold(KindOf(uint8_t(hold.kind), IdOf(*g[size_t(hold.from)])));
+        x.act(*g[0], *g[1], *g[2]);
+        // Everything not held has arrived before the held messages come.
+        ASSERT_TRUE(Pump([&] {
+            for (const Crossing::Hold& hold : x.holds)
+                if (gates[size_t(hold.on)].HeldCount() == 0) return false;
+            return true;
+        }));
+        for (int i = 0; i < 30; ++i)
+            Pump([] { return true; });
+        for (MessageGate& gate : gates)
+            gate.Release();
+
+        // Where two claim one round, the lower identifier has it.
+        std::vector<int> claimants;
+        for (int i = 0; i < 3; ++i)
+            if (x.roundsWon[size_t(i)] < 0) claimants.push_back(i);
+        int lower = -1;
+        if (claimants.size() == 2)
+            lower =
+                IdOf(*g[size_t(claimants[0])]) < IdOf(*g[size_t(claimants[1])]) ? claimants[0] : claimants[1];
+        Outcome expected;
+        expected.round = x.round;
+        expected.over = x.over;
+        const int winner = x.winner == -2 ? lower : x.winner;
+        if (x.over && winner >= 0) expected.winner = IdOf(*g[size_t(winner)]);
+        for (int i = 0; i < 3; ++i) {
+            const int won = x.roundsWon[size_t(i)] < 0 ? (i == lower ? 1 : 0) : x.roundsWon[size_t(i)];
+            expected.roundsWon.emplace_back(IdOf(*g[size_t(i)]), won);
+        }
+        std::sort(expected.roundsWon.begin(), expected.roundsWon.end());
+        Pump([&] {
+            return OutcomeOn(*g[0]) == expected && OutcomeOn(*g[1]) == expected &&
+                   OutcomeOn(*g[2]) == expected;
+        });
+        for (Harness* h : g) {
+            SCOPED_TRACE((*h)->world.LocalFish()->PlayerName);
+            EXPECT_EQ(OutcomeOn(*h), expected);
+            EXPECT_EQ((*h)->Scene, "Game");
+            // Results up exactly when the game is over; no round runs under the panel.
+            EXPECT_EQ((*h)->world.ResultsTable->Visible, x.over);
+            EXPECT_EQ((*h)->Timer2.Enabled(), x.over || (*h)->world.RoundIntro);
+        }
+        gates.clear();
+    }
+}
+
+TEST_F(NetGame, LateOrRepeatedMessagesChangeNothing) {
+    StartThree(3);
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    MessageGate onB(b.form());
+    MessageGate onC(c.form());
+
+    // Bob's growth in round 1 reaches Carol only once round 2 has begun.
+    onC.Hold(KindOf(msg::FishGrew, IdOf(b)));
+    GrowByHazard(b.form(), *b->world.LocalFish());
+    ASSERT_TRUE(Pump([&] { return onC.HeldCount() == 1; }));
+    a->EndRound(5);
+    ASSERT_TRUE(Pump([&] { return b->world.Level == 2 && c->world.Level == 2; }));
+    EXPECT_EQ(b->world.LocalFish()->GrowCount, 0);
+    onC.Release();
+    EXPECT_EQ(FishOf(c, b)->GrowCount, 0);
+    EXPECT_EQ(FishOf(c, b)->SizeDivisor, 7);
+    // His five real growths of this round make him full size here, and no more.
+    EndIntros();
+    for (int i = 0; i < 5; ++i)
+        GrowByHazard(b.form(), *b->world.LocalFish());
+    ASSERT_TRUE(Pump([&] { return FishOf(c, b)->GrowCount == 5; }));
+    EXPECT_EQ(FishOf(c, b)->SizeDivisor, b->world.LocalFish()->SizeDivisor);
+    EXPECT_FALSE(c->world.RoundDone);
+
+    // Alice swallows Carol, and Carol's machine hears of it twice.
+    onC.Duplicate(KindOf(msg::FishEaten, IdOf(a)));
+    TPlayer& alice = *a->world.LocalFish();
+    TPlayer& carolOnA = *FishOf(a, c);
+    alice.SizeDivisor = 3;
+    alice.X = carolOnA.X;
+    alice.Y = carolOnA.Y;
+    bool stop = false;
+    alice.Collide(&carolOnA, stop);
+    TPlayer& carol = *c->world.LocalFish();
+    ASSERT_TRUE(Pump([&] { return carol.BeingEaten && FishOf(b, c)->BeingEaten; }));
+    EXPECT_EQ(carol.SizeAtDeath, 7);
+    for (int i = 0; i < 4; ++i)
+        c.frames(1);
+    EXPECT_FALSE(carol.BeingEaten);
+    EXPECT_EQ(carol.SizeDivisor, 7);
+
+    // The host ends the game. Before any score reply comes, each machine's
+    // results already show its own score and the frags it saw.
+    onC.Hold(KindOf(msg::ScoreReply));
+    onB.Hold(KindOf(msg::ScoreReply));
+    carol.Score = int32_t(HeldScore(40));
+    a.key_up(vk::Escape);
+    ASSERT_TRUE(Pump([&] { return c->world.GameOver && b->world.GameOver; }));
+    c.frames(1);
+    b.frames(1);
+    for (Harness* h : {&b, &c}) {
+        ASSERT_EQ((*h)->results.size(), 3u);
+        EXPECT_EQ((*h)->results[0].name, "Alice");
+        EXPECT_EQ((*h)->results[0].frags, 1);
+    }
+    const auto row = [](Harness& h, const std::string& name) {
+        for (const ResultsRow& r : h->results)
+            if (r.name == name) return r;
+        return ResultsRow{};
+    };
+    EXPECT_EQ(row(c, "Carol").score, 40u);
+    EXPECT_EQ(row(b, "Bob").roundsWon, 0);
+    EXPECT_EQ(row(b, "Alice").roundsWon, 1);
+}
+
+TEST_F(NetGame, TheHostAloneSeesItsOwnResults) {
+    Harness& a = Host("Alice");
+    Ready(a);
+    a->StartGame();
+    ASSERT_EQ(a->Scene, "Game");
+    EndIntros();
+    a.frames(2);
+    TPlayer& alice = *a->world.LocalFish();
+    alice.Score = int32_t(HeldScore(70));
+    alice.Frags = 4;
+    a.key_up(vk::Escape);
+    a.frames(1);
+    ASSERT_TRUE(a->world.ResultsTable->Visible);
+    ASSERT_EQ(a->results.size(), 1u);
+    EXPECT_EQ(a->results[0].score, 70u);
+    EXPECT_EQ(a->results[0].frags, 4);
+}
+
+TEST_F(NetGame, AClientsLeaveQuestionChangesNothingTheRoundShows) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    // Alice swims up and left, out from under where the question shows, and stops.
+    for (int i = 0; i < 15; ++i) {
+        a->NudgeLocalFish(-1, -1);
+        a.frames(1);
+    }
+    for (int i = 0; i < 60; ++i)
+        a.frames(1);
+    ASSERT_GT(a->world.LocalFish()->X, 100);
+    ASSERT_LT(a->world.LocalFish()->Y, 220);
+    TPlayer& alice = *a->world.LocalFish();
+    ASSERT_TRUE(Pump([&] { return FishOf(b, a)->ReceivedX == alice.X; }));
+    for (int i = 0; i < 30; ++i)
+        b.frames(1);
+    ASSERT_EQ(FishOf(b, a)->X, alice.X);
+    ASSERT_EQ(FishOf(b, a)->Y, alice.Y);
+    TFish* fish = AddFish(a.form(), 0, 0, 0);
+    ASSERT_TRUE(Pump([&] { return b->world.FishTable[1] != nullptr; }));
+    TFish& fishOnB = *b->world.FishTable[1].get();
+    ASSERT_EQ(fishOnB.Speed, fish->Speed);
+
+    // What Bob's screen shows of the HUD band and of Alice's fish.
+    const auto capture = [&](int x0, int y0, int w, int h) {
+        std::vector<uint32_t> px;
+        for (int y = std::max(0, y0); y < std::min(600, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min(800, x0 + w); ++x)
+                px.push_back(b.pixel(x, y));
+        return px;
+    };
+    const TPlayer& aliceOnB = *FishOf(b, a);
+    const int fw = aliceOnB.Width / aliceOnB.SizeDivisor, fh = aliceOnB.Height / aliceOnB.SizeDivisor;
+    b.frames(1);
+    const auto band = capture(0, 0, 800, 62);
+    const auto aliceShown = capture(aliceOnB.X, aliceOnB.Y, fw, fh);
+    const int fishX = fishOnB.X;
+
+    b.key_up(vk::Escape);
+    ASSERT_EQ(b->Scene, "ExitGame?");
+    EXPECT_FALSE(b->Timer2.Enabled()) << "nothing is held still for the question";
+    b.frames(1);
+    EXPECT_EQ(capture(0, 0, 800, 62), band) << "the multiplayer HUD stays";
+    EXPECT_EQ(capture(aliceOnB.X, aliceOnB.Y, fw, fh), aliceShown) << "the others' fish stay";
+    // The sea goes on as on the host's screen, and Alice's moves still show.
+    for (int i = 0; i < 10; ++i) {
+        a->NudgeLocalFish(1, 0);
+        a.frames(1);
+        b.frames(1);
+    }
+    EXPECT_EQ(fishOnB.X, fishX + 11 * fishOnB.Speed);
+    for (int i = 0; i < 60; ++i)
+        a.frames(1);
+    ASSERT_TRUE(Pump([&] { return FishOf(b, a)->ReceivedX == alice.X; }));
+    // Drawn there once the last position has settled.
+    b.clock().Advance(1000);
+    b.frames(1);
+    EXPECT_EQ(FishOf(b, a)->X, alice.X);
+
+    // "НЕТ": back in the round as it is, and nothing told to the others.
+    b.key_up(vk::Escape);
+    EXPECT_EQ(b->Scene, "Game");
+    EXPECT_FALSE(b->Timer2.Enabled());
+    EXPECT_FALSE(b->world.PauseFlag);
+}
+
+TEST_F(NetGame, AFishAtTheRightEdgeIsWhereItsOwnScreenHasIt) {
+    StartThree();
+    Harness& a = games[0];
+    Harness& b = games[1];
+    Harness& c = games[2];
+    // Colours as the room settles them: each player's own, on every screen.
+    for (Harness* who : {&a, &b, &c})
+        for (Harness* on : {&a, &b, &c}) {
+            TPlayer* f = FishOf(*on, *who);
+            f->Colour = (*who)->world.LocalFish()->Colour;
+            f->Face(true);
+        }
+    // Bob holds Right from a few places until his fish stops at the edge,
+    // where his own screen rounds it to the pixel.
+    TPlayer& bob = *b->world.LocalFish();
+    for (int start = 600; start < 606; ++start) {
+        SCOPED_TRACE(start);
+        bob.X = start;
+        bob.SpeedX = 0;
+        for (int i = 0; i < 60; ++i) {
+            b->NudgeLocalFish(1, 0);
+            b.frames(1);
+        }
+        ASSERT_GT(bob.X, 700);
+        ASSERT_TRUE(
+            Pump([&] { return FishOf(a, b)->ReceivedX == bob.X && FishOf(c, b)->ReceivedX == bob.X; }));
+        for (Harness* on : {&a, &c}) {
+            // Drawn there once the last position has settled.
+            on->clock().Advance(1000);
+            FishOf(*on, b)->Step(1);
+            const TPlayer& mirror = *FishOf(*on, b);
+            EXPECT_EQ(mirror.X, bob.X);
+            EXPECT_LE(mirror.X + double(mirror.Width) / mirror.SizeDivisor, 801.0);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/sea_fixture.h"
+#include "world/rounds.h"
 
 namespace vv::test {
 namespace {
@@ -337,11 +338,21 @@ TEST(Rounds, EndRoundStartsTheNextRoundOrShowsTheResults) {
     ASSERT_EQ(link.games.back().Kind, msg::RoundOver);
     EXPECT_EQ(link.games.back().Argument, 5);
 
+    // The results are up: the game is over, and nothing ends another round.
+    const std::size_t sent = link.games.size();
+    EndRound(g.f, 5);
+    EndRound(g.f, 1);
+    EXPECT_EQ(link.games.size(), sent);
+    EXPECT_EQ(me.RoundsWon, 2);
+
+    // The host ends a new game: results whatever is left, the round nobody's.
+    ResetRounds(g.s);
     g.s.RoundsLeft = 3;
-    EndRound(g.f, 1); // the host ends the game: results, whatever is left
+    EndRound(g.f, 1);
     EXPECT_EQ(g.s.RoundWinner, 255);
     EXPECT_EQ(me.RoundsWon, 2);
     EXPECT_EQ(link.games.back().Argument, 1);
+    EXPECT_EQ(link.games.back().Value16, g.s.Level);
 }
 
 TEST(Bubbles, SwayAroundTheirHomeRiseAndBurstAtTheBand) {

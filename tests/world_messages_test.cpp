@@ -53,7 +53,8 @@ TEST(Positions, PlaceTheMirrorFishTurnItAndShowIt) {
         {300, 200, 300, true}, // the first position faces as the fish did
         {300, 220, 300, true}, // same X: only Y moves
         {0, 220, 1, false},    // X 0 is kept on the screen at 1
-        {795, 220, 790, true}, // the whole fish stays on the screen (9 px wide here)
+        {791, 220, 791, true}, // at the right edge as its own screen rounds it: where it is
+        {795, 220, 791, true}, // past any place its sender allows: the whole fish stays on the screen
         {500, 100, 500, false},
     };
     for (const auto& s : steps) {
@@ -113,10 +114,23 @@ TEST(Growth, MessagesSetTheSendersSizeAndStarsOnlyForDivisors2To6) {
     EXPECT_EQ(f.SizeDivisor, 4);
     EXPECT_EQ(f.StarTag, "***");
     EXPECT_EQ(f.GrowCount, 1);
-    f.GrowCount = 5;
-    ApplyFishGrew(t.g.f, 1, 2);
+    // Growth belongs to its round: one from another round (late, or from a
+    // round this machine has not begun) changes nothing; an older peer's 0
+    // means this one.
+    t.g.s.Level = 3;
+    ApplyFishGrew(t.g.f, 1, 3, 2);
+    ApplyFishGrew(t.g.f, 1, 3, 4);
     EXPECT_EQ(f.SizeDivisor, 4);
-    EXPECT_TRUE(t.g.s.RoundDone);
+    EXPECT_EQ(f.GrowCount, 1);
+    ApplyFishGrew(t.g.f, 1, 3, 3);
+    ApplyFishGrew(t.g.f, 1, 2, 0);
+    EXPECT_EQ(f.GrowCount, 3);
+    // Growth past the full size is no round's end here: the grower's own
+    // machine ends the round and says so.
+    f.GrowCount = 5;
+    ApplyFishGrew(t.g.f, 1, 2, 3);
+    EXPECT_EQ(f.GrowCount, 5);
+    EXPECT_FALSE(t.g.s.RoundDone);
 }
 
 TEST(Paralysis, AllStartsTheWindowAndSelfStopsTheSender) {
@@ -153,6 +167,10 @@ TEST(Eaten, TheOwnFishFollowsTheSendersMouthAndRespawns) {
     t.g.Step();
     EXPECT_EQ(me.SizeDivisor, 7);
     EXPECT_EQ(me.X, 200 - Rounded(double(kFishW) / 7)); // the eater is not moving right
+    // A second bite (repeated, or crossing the first) finds the fish taken.
+    ApplyFishEaten(t.g.f, 1, 0);
+    EXPECT_EQ(me.SizeAtDeath, 6);
+    EXPECT_EQ(other.Frags, 1);
     t.g.Step();
     t.g.Step();
     EXPECT_FALSE(me.BeingEaten);

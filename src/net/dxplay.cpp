@@ -198,9 +198,22 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
     n.closing.clear();
     const uint32_t localId = NewPlayerId();
     std::vector<RosterEntry> others;
+    JoinFailure failure = JoinFailure::None;
+    const auto waiting = [this] {
+        if (OnWait) OnWait(*this);
+    };
     auto service = SessionService::Join(Settings(row.Name, playerName, localId, SessionLimit()), row.Instance,
-                                        row.HostIpv4, row.HostPort, others);
-    if (!service) throw EDXPlayError("Session " + row.Name + " cannot be opened");
+                                        row.HostIpv4, row.HostPort, others, failure, waiting);
+    if (!service) {
+        switch (failure) {
+        case JoinFailure::NoAnswer:
+            throw EDXPlayError("Session " + row.Name + " does not answer: its host has gone", failure);
+        case JoinFailure::Full:
+            throw EDXPlayError("Session " + row.Name + " is full", failure);
+        default:
+            throw EDXPlayError("Session " + row.Name + " cannot be opened", failure);
+        }
+    }
     Open(std::move(service), row.Name, playerName, localId, others, false);
 }
 

@@ -31,7 +31,10 @@ namespace vv {
 
 class EDXPlayError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit EDXPlayError(const std::string& what, JoinFailure why = JoinFailure::None)
+        : std::runtime_error(what), Why(why) {}
+    // For a join that did not get in: why not.
+    JoinFailure Why;
 };
 
 struct TDXPlayPlayer {
@@ -120,6 +123,9 @@ class TCustomDXPlay : public SessionLink {
     std::function<void(TCustomDXPlay&)> OnOpen;
     std::function<void(TCustomDXPlay&)> OnClose;
     std::function<void(TCustomDXPlay&)> OnSessionLost;
+    // Runs every few milliseconds while a join waits for the host's answer,
+    // which on a bad line takes seconds: the game keeps its window answered.
+    std::function<void(TCustomDXPlay&)> OnWait;
 
     // ---- operations
     const std::vector<TDXPlayProvider>& ProviderNames() const;

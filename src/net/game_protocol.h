@@ -104,22 +104,24 @@ enum Mark : uint8_t {
     X(ParalysisSelf, 34, Event, Anyone, "the sender's fish is paralysed",                                         \
       Unused(), Unused(), Unused())                                                                                \
     X(FishGrew, 35, Event, Anyone, "the sender's fish grew",                                                      \
-      OrDropped("size divisor", 2, 6), Unused(), Unused())                                                         \
+      OrDropped("size divisor", 2, 6), Any("the round; 0: the receiver's", 0, UINT16_MAX), Unused())               \
     X(GameStarted, 36, Event, Host, "the host started the game from the room",                                    \
       Unused(), Unused(), Unused())                                                                                \
     X(ReadyChanged, 37, Event, Anyone, "the sender's mark in the room changed",                                   \
       Any("lobby mark: 0 not ready, 1 ready, 2 in game", 0, 255), Unused(), Unused())                              \
     X(RoundOver, 38, Event, Host, "the round ended: results and the score question",                              \
-      Any("reason: 5 the sender won, 1 the host ended the round, 0 the host left", 0, 255), Unused(), Unused())    \
+      Any("reason: 5 the sender won, 1 the host ended the round, 0 the host left", 0, 255),                        \
+      Any("the round that ended; 0: the receiver's", 0, UINT16_MAX), Unused())                                     \
     X(FishSpawned, 39, Event, Host, "an enemy fish enters the sea",                                               \
       OrDropped("fish kind", 1, 8), Any("Y", 0, UINT16_MAX),                                                       \
       OrDropped("speed, pixels a frame, sign is the direction", -kFastestSpawn, kFastestSpawn, false))             \
     X(ExitCancelled, 40, Event, Anyone, "the sender's pause is over",                                             \
       Unused(), Unused(), Unused())                                                                                \
     X(FishEaten, 41, Event, Anyone, "the sender's fish swallowed another player's",                               \
-      Unused(), Unused(), Any("victim's player identifier; 0: the receiver's own fish", 0, UINT32_MAX))            \
+      Unused(), Any("the round; 0: the receiver's", 0, UINT16_MAX),                                               \
+      Any("victim's player identifier; 0: the receiver's own fish", 0, UINT32_MAX))                                \
     X(RoundWon, 42, Event, Anyone, "the sender won a round that was not the last",                                \
-      Any("always 5", 0, 255), Unused(), Unused())
+      Any("always 5", 0, 255), Any("the round that was won; 0: the receiver's", 0, UINT16_MAX), Unused())
 // clang-format on
 
 enum class MsgKind : uint8_t {
@@ -230,8 +232,10 @@ template <class Out> void SendParalysisAll(Out& out) {
 template <class Out> void SendParalysisSelf(Out& out) {
     Send(out, MsgKind::ParalysisSelf);
 }
-template <class Out> void SendFishGrew(Out& out, uint8_t sizeDivisor) {
-    Send(out, MsgKind::FishGrew, sizeDivisor);
+// Growth, bites and the ends of rounds carry the round they belong to, so a
+// receiver tells a late one from one about the round it is in.
+template <class Out> void SendFishGrew(Out& out, uint8_t sizeDivisor, uint16_t round) {
+    Send(out, MsgKind::FishGrew, sizeDivisor, int16_t(round));
 }
 template <class Out> void SendGameStarted(Out& out) {
     Send(out, MsgKind::GameStarted);
@@ -239,8 +243,8 @@ template <class Out> void SendGameStarted(Out& out) {
 template <class Out> void SendReadyChanged(Out& out, uint8_t mark) {
     Send(out, MsgKind::ReadyChanged, mark);
 }
-template <class Out> void SendRoundOver(Out& out, uint8_t reason) {
-    Send(out, MsgKind::RoundOver, reason);
+template <class Out> void SendRoundOver(Out& out, uint8_t reason, uint16_t round = 0) {
+    Send(out, MsgKind::RoundOver, reason, int16_t(round));
 }
 template <class Out> void SendFishSpawned(Out& out, uint8_t kind, int y, int32_t speed) {
     Send(out, MsgKind::FishSpawned, kind, int16_t(uint16_t(y)), speed);
@@ -248,11 +252,11 @@ template <class Out> void SendFishSpawned(Out& out, uint8_t kind, int y, int32_t
 template <class Out> void SendExitCancelled(Out& out) {
     Send(out, MsgKind::ExitCancelled);
 }
-template <class Out> void SendFishEaten(Out& out, uint32_t victimId) {
-    Send(out, MsgKind::FishEaten, 0, 0, int32_t(victimId));
+template <class Out> void SendFishEaten(Out& out, uint32_t victimId, uint16_t round) {
+    Send(out, MsgKind::FishEaten, 0, int16_t(round), int32_t(victimId));
 }
-template <class Out> void SendRoundWon(Out& out) {
-    Send(out, MsgKind::RoundWon, round_over::WonBySender);
+template <class Out> void SendRoundWon(Out& out, uint16_t round) {
+    Send(out, MsgKind::RoundWon, round_over::WonBySender, int16_t(round));
 }
 
 } // namespace vv

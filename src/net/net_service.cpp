@@ -24,7 +24,13 @@ namespace {
 constexpr uint32_t kLinkMagic = 0x314C5656; // "VVL1"
 // Carried by a deliberate disconnect; a link that dies carries 0.
 constexpr uint32_t kLeaveCode = 0x5641454C; // "LEAV"
+// The host's answer to a join is awaited until the link itself gives up
+// (ENet's timeout, below): on a lossy, slow line the handshake and the welcome
+// can need several resends each, and a fixed few seconds turned good joins away.
+constexpr int kHostAnswerMs = 14000;
 constexpr int kConnectWaitMs = 3000;
+// How often a waiting join hands the caller's thread back.
+constexpr int kWaitSliceMs = 10;
 constexpr int kStrangerGraceMs = 5000;
 constexpr int kLeaveWaitMs = 200;
 // Every member beats to every other a few times a second, unreliably, on a
@@ -125,6 +131,9 @@ struct SessionService::State {
     std::condition_variable changed; // the join's phase and links, for the joiner waiting
     Phase phase = Phase::Open;
     ENetPeer* joinPeer = nullptr;
+    // What the host said to our join, when it said anything.
+    bool hostAnswered = false;
+    std::optional<RefuseReason> refusedFor;
     std::vector<RosterEntry> welcomed; // the roster the welcome gave a joiner
     uint32_t localSeq = 0;
     uint32_t nextSeq = 1;
@@ -392,10 +401,13 @@ struct SessionService::State {
     void Receive(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
         if (phase == Phase::Joining && peer == joinPeer) {
             if (ParseBeat(bytes)) return;
-            if (auto welcome = ParseWelcome(bytes))
+            hostAnswered = true;
+            if (auto welcome = ParseWelcome(bytes)) {
                 Welcomed(*welcome);
-            else
+            } else {
+                refusedFor = ParseRefuse(bytes);
                 phase = Phase::Refused;
+            }
             changed.notify_all();
             return;
         }
@@ -674,7 +686,9 @@ std::unique_ptr<SessionService> SessionService::Host(const ServiceSettings& sett
 
 std::unique_ptr<SessionService> SessionService::Join(const ServiceSettings& settings, const NetGuid& instance,
                                                      uint32_t hostIpv4, uint16_t hostPort,
-                                                     std::vector<RosterEntry>& others) {
+                                                     std::vector<RosterEntry>& others, JoinFailure& failure,
+                                                     const std::function<void()>& waiting) {
+    failure = JoinFailure::NoSocket;
     auto s = NewState(settings, instance);
     if (!s) return nullptr;
     s->phase = State::Phase::Joining;
@@ -685,18 +699,37 @@ std::unique_ptr<SessionService> SessionService::Join(const ServiceSettings& sett
     std::unique_ptr<SessionService> service(new SessionService(std::move(s)));
     State& st = *service->s_;
     std::unique_lock lock(st.mu);
+    // Waits in slices, handing the caller's thread back between them, so the
+    // game keeps its window answered and its notice up.
+    const auto waitFor = [&](int ms, const auto& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until) return;
+            st.changed.wait_until(lock, std::min(until, now + std::chrono::milliseconds(kWaitSliceMs)), done);
+            if (done() || !waiting) continue;
+            lock.unlock();
+            waiting();
+            lock.lock();
+        }
+    };
     // First the host: it says whether we may come in and who else is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectWaitMs);
-    st.changed.wait_until(lock, deadline, [&] { return st.phase != State::Phase::Joining; });
-    if (st.phase != State::Phase::Open) return nullptr;
+    waitFor(kHostAnswerMs, [&] { return st.phase != State::Phase::Joining; });
+    if (st.phase != State::Phase::Open) {
+        if (!st.hostAnswered)
+            failure = JoinFailure::NoAnswer;
+        else
+            failure = st.refusedFor == RefuseReason::Full ? JoinFailure::Full : JoinFailure::Refused;
+        return nullptr;
+    }
     // Then everyone else. Whoever is slow to answer does not hold the join
     // past the same bound: it is in the list already, and what we say to it
     // waits until its link is up.
-    const auto linked = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectWaitMs);
-    st.changed.wait_until(lock, linked, [&] {
+    waitFor(kConnectWaitMs, [&] {
         return std::all_of(st.members.begin(), st.members.end(), [](auto& m) { return m.linked; });
     });
     others = st.welcomed;
+    failure = JoinFailure::None;
     return service;
 }
 

@@ -59,17 +59,30 @@ struct RosterEntry {
     std::string name;
 };
 
+// Why a join did not get in.
+enum class JoinFailure {
+    None,
+    NoSocket, // this machine could not open one
+    NoAnswer, // the host did not answer: it has gone, or the line is down
+    Full,     // the host turned us away: no room left
+    Refused,  // the host turned us away for another reason (not that session, no longer host)
+};
+
 class SessionService {
   public:
     // Hosts a new session; null when no socket can be had.
     static std::unique_ptr<SessionService> Host(const ServiceSettings& settings, const NetGuid& instance);
-    // Asks the host at `hostIpv4:hostPort` to let us into `instance` and waits,
-    // a few seconds at most, for its answer and then for the links to the
-    // others. Null when refused or unanswered. `others` receives the players
-    // already in the session, in join order; later changes come as events.
+    // Asks the host at `hostIpv4:hostPort` to let us into `instance` and waits
+    // for its answer, as long as the link may take to give up on a bad line,
+    // then a few seconds at most for the links to the others. Null when
+    // refused or unanswered, with `failure` saying which. `others` receives
+    // the players already in the session, in join order; later changes come
+    // as events. `waiting` runs every few milliseconds meanwhile, on the
+    // caller's thread.
     static std::unique_ptr<SessionService> Join(const ServiceSettings& settings, const NetGuid& instance,
                                                 uint32_t hostIpv4, uint16_t hostPort,
-                                                std::vector<RosterEntry>& others);
+                                                std::vector<RosterEntry>& others, JoinFailure& failure,
+                                                const std::function<void()>& waiting = {});
     // Stops the thread (if `Stop` has not already) and waits for it.
     ~SessionService();
     SessionService(const SessionService&) = delete;

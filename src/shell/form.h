@@ -111,6 +111,11 @@ class TForm1 : public SeaContext {
     void ResumeFromPause();
     // "ExitGame?" answered, by key or click.
     void AnswerExitGame(bool yes);
+    // "ExitGame?" answered no: back to the game as it is.
+    void CancelExitGame();
+    // The sea is in play on screen: the game, or in multiplayer also the
+    // leave question over it.
+    bool SeaOnScreen() const;
     // The menu kind of the current scene, for the input rules.
     Screen CurrentScreen() const;
     // Plays "Beep" when sound is on.
@@ -153,6 +158,9 @@ class TForm1 : public SeaContext {
     void LobbyJoin();
     void EnterRoom();
     void ToggleReady();
+    // Moves the own fish off a colour another player has told, when it is
+    // this player's to move; `announce` tells the colour even if it stays.
+    void SettleColour(bool announce);
     // The room's round-count item: start editing (host only) or take the count.
     void RoomRoundCount();
     // Lists again where the last listing asked.
@@ -187,6 +195,8 @@ class TForm1 : public SeaContext {
     void LeaveLostSession();
     // True in a game's own scenes.
     bool InRunningGame() const;
+    // True in the game list or the room: where lobby states mean something.
+    bool InRoom() const;
 
     // ---- the session's events and the game's messages (form_net.cpp)
     // Sets the handlers below on `DXPlay1`.
@@ -316,7 +326,11 @@ class TForm1 : public SeaContext {
     // Waits for `playerId`'s answer to our lobby question; true when it came.
     bool WaitForLobbyReply(uint32_t playerId);
     void PumpWhileWaiting();
+    // One pass of any wait on the network: the window answered, the wait
+    // notice kept up.
+    void WaitPass();
     bool closeRequested_ = false;
+    int waitPasses_ = 0;
 
     // What a game reads of the sea world (game_world_hooks.cpp; the other
     // players' side in game_multiplayer.cpp).

@@ -14,6 +14,19 @@ namespace vv {
 
 void TForm1::FormKeyDown(int /*key*/, bool /*shift*/, bool /*ctrl*/, bool /*alt*/) {}
 
+void TForm1::CancelExitGame() {
+    Scene = scene::Game;
+    ShowCursorState(false);
+    if (!world.SinglePlayer) {
+        // Nothing was held for the question; an intro or the results that
+        // came meanwhile run on. Older peers took the cancel for the end of
+        // their own pause, intro or results: it is not sent.
+        return;
+    }
+    SendExitCancelled(*this);
+    ResumeFromPause();
+}
+
 void TForm1::ResumeFromPause() {
     world.PauseFlag = false;
     Timer2.SetEnabled(false);
@@ -81,11 +94,8 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
             Scene = scene::Menu;
             ShowSelectedHighlight();
         } else if (Scene == scene::ExitGame) {
-            Scene = scene::Game;
-            ShowCursorState(false);
             RemoveQuestionDialog();
-            SendExitCancelled(*this);
-            ResumeFromPause();
+            CancelExitGame();
             return;
         } else if (Scene == scene::Clear) {
             menu.SelectedItem = 1;

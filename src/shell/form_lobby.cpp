@@ -2,6 +2,8 @@
 // joined, and the room where the players of one session get ready and the
 // host starts the game.
 
+#include <array>
+
 #include "shell/form.h"
 #include "shell/scene.h"
 #include "ui/lobby_input.h"
@@ -13,8 +15,11 @@ namespace vv {
 namespace {
 // How often a join looks for its answer; the window stays answered meanwhile.
 constexpr int kWaitStepMs = 10;
+constexpr int kNoticeEveryPasses = 10;
 // In-game marks kept for sessions tried lately; older ones are long gone.
 constexpr std::size_t kInGameMarks = 32;
+// The colours a player fish is drawn in, all of one size and reach.
+constexpr uint8_t kPlayerColours = 3;
 
 LobbyState::SessionKey KeyOf(const TDXPlaySession& s) {
     return s.Instance.bytes;
@@ -200,6 +205,7 @@ void TForm1::LobbyJoin() {
     }
 
     if (playing) {
+        ShowMessage("Session " + chosen.Name + " is in Game");
         if (lobby.InGameSessions.size() >= kInGameMarks)
             lobby.InGameSessions.erase(lobby.InGameSessions.begin());
         lobby.InGameSessions.push_back(KeyOf(chosen));
@@ -228,8 +234,15 @@ bool TForm1::WaitForLobbyReply(uint32_t playerId) {
         if (closed_ || !DXPlay1->IsOpen() || DXPlay1->Players().IndexOf(playerId) < 0) return false;
         if (platform.clock->NowMs() >= until) return false;
         platform.display->WaitEvent(kWaitStepMs);
-        PumpWhileWaiting();
+        WaitPass();
     }
+}
+
+void TForm1::WaitPass() {
+    PumpWhileWaiting();
+    // The notice is drawn again now and then: a window uncovered meanwhile
+    // would otherwise show nothing until the join is through.
+    if (++waitPasses_ % kNoticeEveryPasses == 0) ShowWaitNotice();
 }
 
 void TForm1::PumpWhileWaiting() {
@@ -275,7 +288,32 @@ void TForm1::EnterRoom() {
     Scene = scene::MP2;
     ShowSelectedHighlight();
     // Everyone answers with their colour, so everyone learns everyone's.
-    if (const TPlayer* own = world.LocalFish()) SendAskColour(*this, own->Colour);
+    SettleColour(true);
+}
+
+void TForm1::SettleColour(bool announce) {
+    TPlayer* own = world.LocalFish();
+    if (!own) return;
+    // Players of one session take different colours while there are colours
+    // left. A clash is settled by the player with the higher identifier, who
+    // moves to the lowest colour nobody has told, so every machine settles the
+    // same way whatever order the colours come in.
+    std::array<bool, kPlayerColours + 1> taken{};
+    bool clash = false;
+    for (int i = 0; i < SeaState::kPlayerSlots; ++i) {
+        const TPlayer* f = world.PlayerFishAt(i);
+        if (!f || f == own || f->IsDead() || !f->ColourTold) continue;
+        if (f->Colour >= 1 && f->Colour <= kPlayerColours) taken[f->Colour] = true;
+        if (f->Colour == own->Colour && f->PlayerId < own->PlayerId) clash = true;
+    }
+    for (uint8_t c = 1; clash && c <= kPlayerColours; ++c)
+        if (!taken[c]) {
+            own->Colour = c;
+            own->Face(own->FacingRight);
+            announce = true;
+            break;
+        }
+    if (announce) SendAskColour(*this, own->Colour);
 }
 
 void TForm1::ToggleReady() {

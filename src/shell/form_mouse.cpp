@@ -223,10 +223,7 @@ void TForm1::AnswerExitGame(bool yes) {
         world.PauseFlag = false;
         EndGame();
     } else {
-        Scene = scene::Game;
-        ShowCursorState(false);
-        SendExitCancelled(*this);
-        ResumeFromPause();
+        CancelExitGame();
     }
 }
 

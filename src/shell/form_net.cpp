@@ -7,6 +7,7 @@
 #include "shell/scene.h"
 #include "world/hud.h"
 #include "world/player.h"
+#include "world/rounds.h"
 #include "world/rules.h"
 #include "world/sea_messages.h"
 
@@ -27,6 +28,7 @@ void TForm1::HookTransport() {
     // is taken when it arrives, not at the next look.
     Display* display = platform.display.get();
     DXPlay1->OnEventsWaiting = [display] { display->Wake(); };
+    DXPlay1->OnWait = [this](TCustomDXPlay&) { WaitPass(); };
 }
 
 namespace {
@@ -128,8 +130,10 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
     case MsgKind::AskColour:
         if (checked->ArgumentInRange()) {
             fish->Colour = arg;
+            fish->ColourTold = true;
             fish->Face(fish->FacingRight);
         }
+        if (InRoom()) SettleColour(false);
         SendColourReply(*this, own ? own->Colour : 1);
         break;
     case MsgKind::StartReply:
@@ -149,21 +153,25 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         }
         break;
     case MsgKind::LobbyReply:
-        // A joiner waits for the first player that was there before it; the
-        // others' answers that come first are taken on the way.
-        if (net.PendingAsk == msg::AskLobby) {
-            fish->LobbyState = arg;
-            if (sender == 1) net.PendingAsk = 0;
-        }
+        // Each reply is its sender's state when it answered, and what it says
+        // later follows in order: every one counts in the room, whoever asked.
+        // A joiner waits for the first player that was there before it.
+        if (!InRoom()) break;
+        fish->LobbyState = arg;
+        if (sender == 1 && net.PendingAsk == msg::AskLobby) net.PendingAsk = 0;
         break;
     case MsgKind::RoundCountReply:
         world.RoundCount = arg;
         text.RoundsText.Assign(std::to_string(arg)); // cut to its capacity
         break;
     case MsgKind::ColourReply:
-        if (net.PendingAsk == msg::AskColour) {
+        // Like the lobby states, each reply is its sender's colour as it
+        // stands: in the room every one counts, asked or not.
+        if (net.PendingAsk == msg::AskColour || InRoom()) {
             fish->Colour = arg;
+            fish->ColourTold = true;
             fish->Face(fish->FacingRight);
+            if (InRoom()) SettleColour(false);
         }
         break;
     case MsgKind::FishGone:
@@ -180,30 +188,37 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         ApplyParalysisSelf(*this, sender);
         break;
     case MsgKind::FishGrew:
-        ApplyFishGrew(*this, sender, arg);
+        ApplyFishGrew(*this, sender, arg, m->Value16);
         break;
     case MsgKind::GameStarted:
         SendAskStart(*this);
         break;
     case MsgKind::ReadyChanged:
-        fish->LobbyState = arg;
+        // Once the host has started, the game says who plays: a change of
+        // mind that crossed the start would park that fish out of reach.
+        if (InRoom()) fish->LobbyState = arg;
         break;
-    case MsgKind::RoundOver:
-        world.RoundWinner = arg == round_over::WonBySender ? uint8_t(sender) : 255;
+    case MsgKind::RoundOver: {
+        const uint16_t round = RoundOf(world, m->Value16);
+        // The host leaving the results settles nothing about any round.
+        if (arg == round_over::WonBySender)
+            ClaimRound(*this, round, fish->PlayerId);
+        else if (arg == round_over::HostEndedRound)
+            VoidRound(*this, round);
+        // Results already up (ours, or another end that crossed this one)
+        // only take the settled credit.
+        if (!ShowFinalResults(*this, round)) break;
         world.BestPlayer = world.LocalIndex;
         world.BestScore = own ? int32_t(PlainScoreOf(*own)) : 0;
-        if (arg == round_over::WonBySender) ++fish->RoundsWon;
         world.PauseFlag = false;
         // The results replace an intro or an open question: both would
         // otherwise keep the results from showing and the leave keys from acting.
         world.RoundIntro = false;
         if (Scene == scene::ExitGame) Scene = scene::Game;
-        Timer2.SetEnabled(true);
-        if (TTable* t = world.ResultsTable.get()) t->Visible = true;
-        ShowCursorState(true);
         SendAskScores(*this);
         RemoveQuestionDialog();
         break;
+    }
     case MsgKind::FishSpawned:
         ApplyFishSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
         break;
@@ -222,14 +237,17 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         const int victim = victimId == 0 ? world.LocalIndex : DXPlay1->Players().IndexOf(victimId);
         const TPlayer* prey = world.PlayerFishAt(victim);
         if (!prey || prey->IsDead()) break;
-        ApplyFishEaten(*this, sender, victim);
+        ApplyFishEaten(*this, sender, victim, m->Value16);
         break;
     }
-    case MsgKind::RoundWon:
-        if (world.RoundsLeft > 0) --world.RoundsLeft;
-        ++fish->RoundsWon;
-        StartLevel();
+    case MsgKind::RoundWon: {
+        // A round this machine has left, or a game whose results are up,
+        // takes only the credit: the round starts nowhere alone.
+        const uint16_t round = RoundOf(world, m->Value16);
+        ClaimRound(*this, round, fish->PlayerId);
+        StartRoundAfter(*this, round);
         break;
+    }
     default:
         break;
     }

@@ -40,7 +40,7 @@ void TForm1::RunSpriteEngine(uint8_t moveCount) {
 
 void TForm1::DrawSceneTexts(Canvas& canvas) {
     // Sprites created while spawning are first stepped in the next frame.
-    if (Scene == scene::Game) SpawnInGame();
+    if (SeaOnScreen()) SpawnInGame();
 
     SceneTextView view{Scene, Settings, menu, text, {}, {}, {}, {}, {}, {}, {}};
     view.frameCounter = FrameCounter;
@@ -50,7 +50,7 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     view.singlePlayer = world.SinglePlayer;
     view.finalScore = FinalScore;
     MultiplayerHud multiplayer;
-    if (Scene == scene::Game) {
+    if (SeaOnScreen()) {
         view.hud = GameHud();
         if (!world.SinglePlayer) {
             multiplayer = GameMultiplayerHud();
@@ -61,6 +61,10 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
         view.lobby = &lobbyView.emplace(LobbyView());
     ::vv::DrawSceneTexts(canvas, view);
+}
+
+bool TForm1::SeaOnScreen() const {
+    return Scene == scene::Game || (Scene == scene::ExitGame && !world.SinglePlayer);
 }
 
 void TForm1::ShowCursorState(bool show) {

@@ -9,6 +9,7 @@
 #include "ui/menu_screens.h"
 #include "world/hud.h"
 #include "world/player.h"
+#include "world/rounds.h"
 #include "world/rules.h"
 
 namespace vv {
@@ -24,6 +25,10 @@ int TForm1::SessionPlayerCount() const {
 
 bool TForm1::InRunningGame() const {
     return !world.SinglePlayer && (Scene == scene::Game || Scene == scene::ExitGame);
+}
+
+bool TForm1::InRoom() const {
+    return Scene == scene::MP || Scene == scene::MP2;
 }
 
 namespace {
@@ -45,6 +50,7 @@ void EnterSea(TForm1& f) {
     KillRef(f.lobby.RoomPanel);
     CreateHud(f, true);
     f.world.RoundsLeft = f.world.RoundCount;
+    ResetRounds(f.world);
     if (TPlayer* own = f.world.LocalFish()) {
         own->RoundsWon = 0;
         own->Frags = 0;

@@ -4,6 +4,7 @@
 #include "shell/scene.h"
 #include "ui/menu_screens.h"
 #include "world/player.h"
+#include "world/rounds.h"
 #include "world/rules.h"
 
 namespace vv {
@@ -18,6 +19,7 @@ void TForm1::StartGame() {
     world.TableDirty = true;
     world.LeaveAfterRound = false;
     world.BestScore = 0;
+    ResetRounds(world);
 
     if (!world.SinglePlayer) {
         StartMultiplayerGame();
@@ -69,8 +71,12 @@ void TForm1::EndGame() {
     if (Settings.SoundOn) StopAllSounds();
 
     ShowCursorState(true);
-    world.PauseFlag = true;
-    Timer2.SetEnabled(true);
+    // A multiplayer round goes on for the others: the question over it holds
+    // nothing still here either, so the sea stays the one they see.
+    if (world.SinglePlayer) {
+        world.PauseFlag = true;
+        Timer2.SetEnabled(true);
+    }
     Timer3.SetEnabled(false);
 
     if (!world.ExitConfirmed) {

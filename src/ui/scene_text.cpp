@@ -302,8 +302,8 @@ void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
         DrawEnterName(canvas, view);
     else if (s == "Clear?")
         DrawClear(canvas, view);
-    else if (s == "Game")
-        DrawGameTexts(canvas, view);
+    else if (s == "Game" || (s == "ExitGame?" && view.multiplayer))
+        DrawGameTexts(canvas, view); // a multiplayer round shows on under the leave question
     else if (s == "GameOver2")
         DrawGameOver(canvas);
     else if (view.lobby && s == "MP")

@@ -131,7 +131,7 @@ void TFish::Step(int /*moveCount*/) {
         Kill();
         return;
     }
-    if (sea.TimerRunning(SeaTimer::Pause) || scene != sea_scene::Game) return;
+    if (sea.TimerRunning(SeaTimer::Pause) || !SeaLive()) return;
     if (const TPlayer* local = s.LocalFish(); !local || !local->BeingEaten) Eating = false;
 
     if (BeingEaten) {
@@ -258,7 +258,7 @@ void TObj::Step(int /*moveCount*/) {
         RemoveHazardWithCount(sea, *this);
         removed = true;
     }
-    if (removed || pause || scene != sea_scene::Game) return;
+    if (removed || pause || !SeaLive()) return;
 
     if (Taken) {
         TPlayer* e = s.PlayerFishAt(EatenBy);

@@ -47,7 +47,7 @@ void TPlayer::Centre(int offset) {
 }
 
 void TPlayer::Render() {
-    if (!Shown || !InScene(sea_scene::Game) || !ImageItem || !Engine()) return;
+    if (!Shown || !SeaLive() || !ImageItem || !Engine()) return;
     int alpha = 255;
     if (Protected) alpha = (StateTicks % 16) < 8 ? 100 : 150;
     const int pattern = Eating ? 4 : FramePos;
@@ -66,8 +66,8 @@ void TPlayer::Step(int /*moveCount*/) {
     }
     if (!s.SinglePlayer && !IsLocal() && !BeingEaten && !Track.Empty()) FollowTrack();
     // A fish not taking part is parked below the screen.
-    if (scene == sea_scene::Game && LobbyState != lobby_mark::InGame && !s.SinglePlayer) Y = 650;
-    if (sea.TimerRunning(SeaTimer::Pause) || scene != sea_scene::Game) return;
+    if (SeaLive() && LobbyState != lobby_mark::InGame && !s.SinglePlayer) Y = 650;
+    if (sea.TimerRunning(SeaTimer::Pause) || !SeaLive()) return;
 
     if (Protected) {
         if (StateTicks <= 128) {
@@ -93,7 +93,8 @@ void TPlayer::Step(int /*moveCount*/) {
         return;
     }
     ++MoveTicks;
-    if (IsLocal()) Steer();
+    // Behind the leave question the keys answer it, not the fish.
+    if (IsLocal() && scene == sea_scene::Game) Steer();
     if (!s.SinglePlayer && (X != LastX || Y != LastY)) {
         LastX = X;
         LastY = Y;
@@ -108,9 +109,11 @@ void TPlayer::FollowTrack() {
     if (X != TrackedX || Y != TrackedY) Track.Place(X, Y, now);
     const TrackPoint p = Track.At(now);
     // Kept inside the sea's width: a fish carried on past its last position
-    // must not run off the edge.
-    const int32_t drawnWidth = SizeDivisor ? Rounded(double(Width) / SizeDivisor) : Width;
-    X = std::clamp(Rounded(p.x), 1, std::max(1, 799 - drawnWidth));
+    // must not run off the edge. Its own screen rounds its place to the
+    // pixel, so at the edge it may reach past 800 by a fraction: it is shown
+    // there too, where its own screen has it.
+    const double drawnWidth = SizeDivisor ? double(Width) / SizeDivisor : Width;
+    X = std::clamp(Rounded(p.x), 1, std::max(1, Rounded(800.0 - drawnWidth)));
     Y = Rounded(p.y);
     TrackedX = X;
     TrackedY = Y;
@@ -279,7 +282,7 @@ void TPlayer::Collide(TSprite* other, bool& /*stop*/) {
     prey->Paralysed = false;
     // The victim is named so that, with three or more players, only its own
     // machine takes its fish for the one swallowed.
-    SendFishEaten(sea, prey->PlayerId);
+    SendFishEaten(sea, prey->PlayerId, s.Level);
 }
 
 } // namespace vv

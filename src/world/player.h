@@ -38,6 +38,8 @@ class TPlayer : public SeaSprite {
     uint8_t SizeAtDeath = 0;
     uint8_t SizeDivisor = 3;
     uint8_t Colour = 1;
+    // The player has told its colour (a mirror fish starts with a guess).
+    bool ColourTold = false;
     uint8_t StateTicks = 0;
     uint8_t Lives = 10;
     int8_t NameOffset = 0;

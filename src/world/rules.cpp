@@ -4,6 +4,7 @@
 #include "world/enemies.h"
 #include "world/hud.h"
 #include "world/player.h"
+#include "world/rounds.h"
 #include "world/scenery.h"
 #include "world/scenes.h"
 
@@ -46,23 +47,26 @@ void StartLevel(SeaContext& sea) {
 
 void EndRound(SeaContext& sea, uint8_t reason) {
     SeaState& s = sea.Sea();
+    // Once the results are up the game is over: nothing ends another round.
+    if (s.GameOver) return;
     TPlayer* local = s.LocalFish();
+    const uint16_t round = s.Level;
     if (s.RoundsLeft > 1 && reason == round_over::WonBySender) {
-        --s.RoundsLeft;
-        if (local) ++local->RoundsWon;
-        SendRoundWon(sea);
-        StartLevel(sea);
+        if (local) ClaimRound(sea, round, local->PlayerId);
+        SendRoundWon(sea, round);
+        StartRoundAfter(sea, round);
         return;
     }
-    s.RoundWinner = reason == round_over::WonBySender ? s.LocalIndex : 255;
-    if (reason == round_over::WonBySender && local) ++local->RoundsWon;
+    if (reason == round_over::WonBySender) {
+        if (local) ClaimRound(sea, round, local->PlayerId);
+    } else {
+        VoidRound(sea, round);
+    }
     s.BestPlayer = s.LocalIndex;
     s.BestScore = local ? int32_t(PlainScoreOf(*local)) : 0;
     SendAskScores(sea);
-    sea.SetTimerRunning(SeaTimer::Pause, true);
-    if (TTable* t = s.ResultsTable.get()) t->Visible = true;
-    sea.ShowCursorState(true);
-    SendRoundOver(sea, reason);
+    ShowFinalResults(sea, round);
+    SendRoundOver(sea, reason, round);
 }
 
 void GrowByPrey(SeaContext& sea, TPlayer& p, int limit, bool multiplayer) {
@@ -85,7 +89,7 @@ void GrowByPrey(SeaContext& sea, TPlayer& p, int limit, bool multiplayer) {
     }
     p.EatCount = 0;
     ++p.GrowCount;
-    if (multiplayer) SendFishGrew(sea, p.SizeDivisor);
+    if (multiplayer) SendFishGrew(sea, p.SizeDivisor, s.Level);
 }
 
 void GrowByHazard(SeaContext& sea, TPlayer& p) {
@@ -102,7 +106,7 @@ void GrowByHazard(SeaContext& sea, TPlayer& p) {
     }
     p.EatCount = 0;
     ++p.GrowCount;
-    SendFishGrew(sea, p.SizeDivisor);
+    SendFishGrew(sea, p.SizeDivisor, s.Level);
 }
 
 TFish* AddFish(SeaContext& sea, int32_t speed, int32_t y, uint8_t kind) {

@@ -78,7 +78,7 @@ TPuzir::TPuzir(TSprite* parent) : SeaSprite(parent) {
 void TPuzir::Step(int /*moveCount*/) {
     SeaContext& sea = Sea();
     if (sea.TimerRunning(SeaTimer::Pause)) return;
-    if (!InScene(sea_scene::Game) || State().Level != uint16_t(SpawnLevel)) {
+    if (!SeaLive() || State().Level != uint16_t(SpawnLevel)) {
         Kill();
         return;
     }

@@ -7,6 +7,7 @@
 #include "world/enemies.h"
 #include "world/hud.h"
 #include "world/player.h"
+#include "world/rounds.h"
 #include "world/rules.h"
 
 namespace vv {
@@ -51,15 +52,13 @@ void ApplyPosition(SeaContext& sea, int index, uint16_t x, uint16_t y) {
     f->Shown = true;
 }
 
-void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor) {
+void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor, int16_t round) {
     if (divisor < 2 || divisor > 6) return;
     SeaState& s = sea.Sea();
     TPlayer* f = s.PlayerFishAt(index);
-    if (!f) return;
-    if (f->GrowCount >= 5) {
-        s.RoundDone = true;
-        return;
-    }
+    // The round is ended by the machine of the fish that completed it, which
+    // says so; more growth than a round holds (a late message) is no end here.
+    if (!f || RoundOf(s, round) != s.Level || f->GrowCount >= 5) return;
     sea.PlaySound("Big");
     f->SizeDivisor = divisor;
     f->EatCount = 0;
@@ -67,12 +66,20 @@ void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor) {
     f->StarTag = std::string(size_t(7 - divisor), '*');
 }
 
-void ApplyFishEaten(SeaContext& sea, int index, int victim) {
+void ApplyFishEaten(SeaContext& sea, int index, int victim, int16_t round) {
     SeaState& s = sea.Sea();
-    if (TPlayer* eater = s.PlayerFishAt(index)) eater->Eating = true;
+    if (RoundOf(s, round) != s.Level) return;
+    // Two bites that cross: the first one here takes the fish. A second copy
+    // of its size into the size at death would respawn it at the swallowed size.
+    TPlayer* prey = s.PlayerFishAt(victim);
+    if (prey && prey->BeingEaten) return;
+    if (TPlayer* eater = s.PlayerFishAt(index)) {
+        eater->Eating = true;
+        // The eater's frags show in every machine's results, not only its own.
+        if (eater != prey && !eater->IsLocal()) ++eater->Frags;
+    }
     // The victim may be a mirror fish: it shrinks into the eater's mouth here
     // as it does on its own machine, and cannot be eaten again meanwhile.
-    TPlayer* prey = s.PlayerFishAt(victim);
     if (!prey || victim == index) return;
     prey->BeingEaten = true;
     prey->Protected = true;

@@ -17,10 +17,14 @@ class TPlayer;
 TPlayer* AddSessionPlayer(SeaContext& sea, int index, uint32_t playerId);
 // A position message for the fish of player `index`.
 void ApplyPosition(SeaContext& sea, int index, uint16_t x, uint16_t y);
-// `FishGrew` from player `index` with the sender's new divisor.
-void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor);
-// `FishEaten` from player `index`: the fish of player `victim` is swallowed.
-void ApplyFishEaten(SeaContext& sea, int index, int victim);
+// `FishGrew` from player `index` with the sender's new divisor, in the round
+// the message carries (0: the current one). Growth belongs to its round: a
+// message about another round, or a growth past the full size, changes nothing.
+void ApplyFishGrew(SeaContext& sea, int index, uint8_t divisor, int16_t round = 0);
+// `FishEaten` from player `index`: the fish of player `victim` is swallowed,
+// and the eater has one more frag. A fish already being swallowed cannot be
+// eaten again, and a bite from another round is too late.
+void ApplyFishEaten(SeaContext& sea, int index, int victim, int16_t round = 0);
 // `ParalysisAll`: the enemies hold still, as when this machine's player takes it.
 void ApplyParalysisAll(SeaContext& sea);
 // `ParalysisSelf` from player `index`.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sprites/image_sprite.h"
+#include "world/scenes.h"
 #include "world/sea_context.h"
 
 namespace vv {
@@ -15,6 +16,11 @@ class SeaSprite : public TImageSprite {
     SeaContext& Sea() const { return sea_; }
     SeaState& State() const { return sea_.Sea(); }
     bool InScene(std::string_view scene) const { return sea_.SceneName() == scene; }
+    // The sea is in play: the game's scene, or in multiplayer also the leave
+    // question, which holds nobody else's round still.
+    bool SeaLive() const {
+        return InScene(sea_scene::Game) || (InScene(sea_scene::ExitGame) && !State().SinglePlayer);
+    }
 
     // Shows a picture of the game list (or the menu list) and takes its size.
     void UseGamePicture(std::string_view name);

@@ -50,6 +50,19 @@ struct SeaState {
 
     uint8_t BackgroundVariant = 0; // 0..2: which sea and seaweed a game background shows
 
+    // How each multiplayer round ended, as every machine settles it (rounds.h).
+    struct RoundRecord {
+        bool claimed = false;
+        uint32_t winnerId = 0;
+        // The host ended the game during the round: nobody won it.
+        bool voided = false;
+    };
+    static constexpr int kRoundRecords = 256; // rounds 1..255
+    std::array<RoundRecord, kRoundRecords> Rounds{};
+    // The results are up: the game is over here and no round starts again.
+    bool GameOver = false;
+    uint16_t FinalRound = 0;
+
     // Handles, not pointers: each entry reads as empty once its sprite is gone.
     std::array<SpriteRef<TPlayer>, kPlayerSlots> PlayerFish;
     std::array<SpriteRef<TFish>, kFishSlots + 1> FishTable;    // slot 0 unused

@@ -3,9 +3,11 @@
 # played with synthetic keys and clicks: Alice opens the lobby and creates a
 # session, Bob and Carol find it in their lists and join, everyone gets
 # ready, Alice starts, the fish move on every screen, Alice ends the game,
-# the results show everywhere and everyone is back on the main menu. Then
-# the same once more over a bad line: 10 % loss, 100 ms delay and reordering
-# on every link.
+# the results show everywhere and everyone is back on the main menu. In that
+# first game two more players, protocol-level peers (sessiontool --hex), join
+# and both complete their growth within a few frames of each other: every
+# screen goes on to the same next round. Then the three games once more over
+# a bad line: 10 % loss, 100 ms delay and reordering on every link.
 #
 # What each screen shows is read from screenshots of the game windows. Makes
 # its own namespaces (root needed; it fails rather than skips without) and
@@ -22,7 +24,9 @@ WORK=$(mktemp -d)
 PIDS=()
 NAMESPACES=()
 PLAYERS=(a b c)
-declare -A NAME=([a]=Alice [b]=Bob [c]=Carol)
+PEERS=(d e)
+declare -A NAME=([a]=Alice [b]=Bob [c]=Carol [d]=Dave [e]=Eve)
+declare -A PEER_IN
 declare -A DISP WIN GPID
 
 cleanup() {
@@ -60,7 +64,7 @@ done
 # ---------------------------------------------------------------- the network
 # shellcheck source=lib/switched_hosts.sh
 source "$(dirname "$0")/lib/switched_hosts.sh"
-switched_hosts 10.78.0 "${PLAYERS[@]}"
+switched_hosts 10.78.0 "${PLAYERS[@]}" "${PEERS[@]}"
 
 # ---------------------------------------------------------------- one game
 # shellcheck source=lib/display_and_settings.sh
@@ -107,6 +111,24 @@ find_window() {
 }
 
 alive() { kill -0 "${GPID[$1]}" 2>/dev/null; }
+
+# A peer that speaks the game's records: sessiontool --hex, its input a pipe we hold.
+start_peer() {
+    local q=$1
+    mkfifo "$WORK/$q.in"
+    ip netns exec "$ID$q" "$BUILD_DIR/bin/sessiontool" --hex join GAME "${NAME[$q]}" <"$WORK/$q.in" \
+        >"$WORK/$q.log" 2>&1 &
+    PIDS+=($!)
+    exec {fd}>"$WORK/$q.in"
+    PEER_IN[$q]=$fd
+    for _ in $(seq 200); do
+        grep -q '^OPEN$' "$WORK/$q.log" && return 0
+        sleep 0.05
+    done
+    fail "${NAME[$q]} could not join: $(tail -n 3 "$WORK/$q.log")"
+}
+say() { echo "$2" >&"${PEER_IN[$1]}"; } # PEER HEX-RECORD
+end_peer() { eval "exec ${PEER_IN[$1]}>&-"; }
 
 keys() { # PLAYER KEY...
     local p=$1 k
@@ -187,6 +209,11 @@ on_menu() { # NAME PLAYER: the title and the last menu item as at start-up
     [ "$(changed "$1" "menu-$2" 150 10 500 100)" -lt 2500 ] && [ "$(changed "$1" "menu-$2" 250 478 300 40)" -lt 600 ]
 }
 results_shown() { [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ]; }  # the black "OK" under the table
+# The round number of the HUD band, at (50, 18), is no longer round 1's.
+round_moved() { # PLAYER TAG
+    shot "$1" "$2-round2-$1"
+    [ "$(changed "$2-round1-$1" "$2-round2-$1" 40 12 70 36)" -gt 20 ]
+}
 # The menu's title is drawn once and then stays: the picture to come back to.
 menu_settled() { # PLAYER
     shot "$1" "menu0-$1"
@@ -241,11 +268,18 @@ play() {
         until_shown "$p" "$tag-room-$p" 60 room_rows "$tag-room-$p" 3 ||
             fail "$tag: ${NAME[$p]}'s room does not show the three players"
     done
+    local rows=3
+    if [ "$tag" = clear ]; then
+        # Dave and Eve join too, and are ready at once (ReadyChanged, 1).
+        for q in "${PEERS[@]}"; do start_peer "$q"; done
+        for q in "${PEERS[@]}"; do say "$q" "25 01 00 00 00 00 00 00"; done
+        rows=5
+    fi
 
     # Everyone gets ready; Alice starts.
     for p in a b c; do click_at "$p" 590 277; done
     for p in a b c; do
-        until_shown "$p" "$tag-ready-$p" 60 all_ready "$tag-ready-$p" 3 ||
+        until_shown "$p" "$tag-ready-$p" 60 all_ready "$tag-ready-$p" $rows ||
             fail "$tag: ${NAME[$p]}'s room does not show everyone ready"
     done
     click_at a 590 217
@@ -262,6 +296,33 @@ play() {
     for p in a b c; do
         in_ns "$p" xdotool keyup --window "${WIN[$p]}" d
     done
+
+    if [ "$tag" = clear ]; then
+        # Dave and Eve grow five times each and both complete round 1 a few
+        # frames apart (FishGrew and RoundWon carry the round, 1). Every screen
+        # goes on to the same next round, and only to the one.
+        for p in a b c; do shot "$p" "$tag-round1-$p"; done
+        local d
+        for d in 6 5 4 3 2; do
+            say d "23 0$d 01 00 00 00 00 00"
+            say e "23 0$d 01 00 00 00 00 00"
+        done
+        say d "2a 05 01 00 00 00 00 00"
+        sleep 0.03
+        say e "2a 05 01 00 00 00 00 00"
+        for p in a b c; do
+            until_true 60 round_moved "$p" "$tag" ||
+                fail "$tag: ${NAME[$p]}'s round did not change when two players completed it"
+        done
+        for p in a b c; do
+            shot "$p" "$tag-round2-$p"
+            results_shown "$tag-round2-$p" && fail "$tag: ${NAME[$p]} shows results after a round that was won"
+        done
+        for p in b c; do
+            [ "$(changed "$tag-round2-a" "$tag-round2-$p" 40 12 70 36)" -lt 20 ] ||
+                fail "$tag: ${NAME[$p]}'s screen is in another round than Alice's"
+        done
+    fi
 
     # Alice ends the game: the round results show everywhere.
     keys a Escape
@@ -284,11 +345,15 @@ play() {
         alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
     done
 
+    if [ "$tag" = clear ]; then
+        for q in "${PEERS[@]}"; do end_peer "$q"; done
+    fi
     for p in "${PLAYERS[@]}"; do kill "${GPID[$p]}" 2>/dev/null; done
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     PIDS=()
     echo "$tag: the lobby listed the session, two joined, all got ready, the game ran and ended on every screen"
+    [ "$tag" = clear ] && echo "$tag: two players completed round 1 a few frames apart; every screen went on to the same round"
 }
 
 play clear

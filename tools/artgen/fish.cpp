@@ -1,6 +1,8 @@
 // The eight fish of the food chain. Each is drawn facing right in a unit box
 // (x from tail tip 0 to nose 1, y from top 0 to bottom 1) and scaled to its
-// pattern; higher kinds are bigger, darker and better armed.
+// pattern; higher kinds are bigger, darker and better armed. The first three
+// are also the players' colours in multiplayer, where a bite reaches as far
+// as the picture is wide: they share one size, so no colour bites further.
 #include "art.h"
 
 #include <cmath>
@@ -27,13 +29,13 @@ struct Look {
 
 const Look kLooks[8] = {
     // A small golden fish: round, big-eyed, harmless.
-    {180, 116, Hex(0xE39A12), Hex(0xFFF1A6), Hex(0xFF8A1C), Hex(0xFFFFFF), 0.31, 0.13, 0.0, Tail::Fork,
+    {196, 124, Hex(0xE39A12), Hex(0xFFF1A6), Hex(0xFF8A1C), Hex(0xFFFFFF), 0.31, 0.13, 0.0, Tail::Fork,
      Marks::None, false, 0, 0.0, 0.085},
     // Clownfish with white bands.
     {196, 124, Hex(0xF2661A), Hex(0xFFB266), Hex(0xF47B20), Hex(0xFFFFFF), 0.31, 0.13, 0.1, Tail::Round,
      Marks::Bands, false, 0, 0.0, 0.078},
     // Blue tang with a yellow tail.
-    {212, 132, Hex(0x1D4CC8), Hex(0x62B0FF), Hex(0xFFD21F), Hex(0x0B1440), 0.33, 0.14, 0.2, Tail::Crescent,
+    {196, 124, Hex(0x1D4CC8), Hex(0x62B0FF), Hex(0xFFD21F), Hex(0x0B1440), 0.33, 0.14, 0.2, Tail::Crescent,
      Marks::Swoosh, false, 0, 0.1, 0.072},
     // Green perch, barred, red fins, spiny back.
     {228, 148, Hex(0x3F7A2A), Hex(0xDDEB93), Hex(0xE0552A), Hex(0x1F3B12), 0.29, 0.18, 0.3, Tail::Fork,

@@ -104,8 +104,14 @@ keys p
 within 120 "the game did not pause on p" paused
 keys p
 within 120 "the game did not resume on p" in_play
-keys Escape
-within 120 "Escape in the game did not ask \"ExitGame?\"" box_shown
+# Escape is not taken while the fish, eaten meanwhile, waits to come back:
+# it is pressed again only once the question has had time to show.
+asked=""
+for _ in $(seq 12); do
+  keys Escape
+  until_true 10 box_shown && asked=yes && break
+done
+[ -n "$asked" ] || fail "Escape in the game did not ask \"ExitGame?\""
 keys Return
 # Had the game not started, that Escape would have asked "Exit?" and Return
 # would have closed the window.

@@ -23,6 +23,18 @@ changed() { # NAME1 NAME2 X Y W H
   compare -metric AE -fuzz 10% "$WORK/crop1.bmp" "$WORK/crop2.bmp" null: 2>&1 | sed 's/[^0-9].*//'
 }
 
+# until_true SECONDS TEST...: runs TEST until it holds; false once SECONDS
+# have passed without.
+until_true() {
+  local until=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -le "$until" ]; do
+    "$@" && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
 # within SECONDS WHAT TEST...: runs TEST until it holds; fails naming WHAT
 # once SECONDS have passed without. Generous bounds: a test passes as soon as
 # the screen is there, and a loaded machine may take its time.

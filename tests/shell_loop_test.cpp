@@ -6,6 +6,7 @@
 #include "shell/scene.h"
 #include "sprites/sprite.h"
 #include "support/harness.h"
+#include "support/sea_fixture.h"
 
 namespace vv {
 namespace {
@@ -369,6 +370,25 @@ TEST(FrameLoop, ALateTickIsStillOneFrame) {
     h.clock().Advance(1000);
     h->Idle();
     EXPECT_EQ(h->FrameCounter, 1);
+}
+
+// A busy machine makes frames late; the sea makes up the time one extra step
+// a frame, so nothing jumps, and a long pause is not made up at all.
+TEST(FrameLoop, TheSeaCatchesUpLateFramesOneStepAtATime) {
+    test::SeaGame g;
+    g.StartSingle();
+    TFish* fish = AddFish(g.f, 2, 520, 1);
+    g.h.frames(1);
+    std::vector<int> steps;
+    int32_t x = fish->X;
+    for (uint64_t ms : {16, 64, 16, 16, 16, 1000, 16}) {
+        g.h.clock().Advance(ms);
+        g.f.ProcessEvents();
+        g.f.Idle();
+        steps.push_back((fish->X - x) / 2);
+        x = fish->X;
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 2, 2, 1, 1, 1}));
 }
 
 TEST(FrameLoop, InputStatesFollowHeldKeysOnlyInFront) {

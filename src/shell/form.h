@@ -279,6 +279,10 @@ class TForm1 : public SeaContext {
     std::string SettingsFolder;
     std::string Scene;
     uint8_t FrameCounter = 0;
+    // Sea time the frames fell behind while the machine took the core away
+    // (ms), and when the last frame ran.
+    uint64_t SeaLagMs = 0;
+    uint64_t LastFrameMs = 0;
     uint32_t SongHandle = 0;
     bool CloseAllowed = false;
 
@@ -310,7 +314,7 @@ class TForm1 : public SeaContext {
     void LoadPackages();
     void TuneSounds();
     void CreateMenuBackground();
-    void RunSpriteEngine(uint8_t moveCount);
+    void RunSpriteEngine(uint8_t moveCount, bool draw = true);
     void DrawSceneTexts(Canvas& canvas);
     void SpawnInGame();
     void CloseTransport();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "shell/form.h"
@@ -10,11 +11,32 @@
 
 namespace vv {
 
+namespace {
+// A frame later than this is a pause (a window in the background, a modal
+// box, a stopped timer), not a core taken away: the sea does not make it up.
+constexpr uint64_t kLongestCatchUpMs = 250;
+} // namespace
+
 void TForm1::DXTimer1Timer(int /*lagCount*/) {
-    // Every call is one frame and one sprite step, however late it comes: the
-    // game's speed is tied to the frame, never caught up.
+    // Every call is one frame and one sprite step. When a busy machine makes
+    // frames late, the sea's time they lost is made up by one more step in
+    // each of the next frames until it is caught up: briefly faster, never a
+    // jump, and a late frame still draws once.
     Display& display = *platform.display;
     if (!display.CanDraw()) return;
+    const uint64_t now = platform.clock->NowMs();
+    const uint64_t gap = LastFrameMs ? now - LastFrameMs : 0;
+    LastFrameMs = now;
+    const uint64_t interval = DXTimer1.Interval();
+    if (gap > kLongestCatchUpMs)
+        SeaLagMs = 0;
+    else if (gap > interval)
+        SeaLagMs = std::min(SeaLagMs + gap - interval, kLongestCatchUpMs);
+    int steps = 1;
+    if (SeaLagMs >= interval) {
+        SeaLagMs -= interval;
+        steps = 2;
+    }
 
     platform.input->Update(display.IsForeground());
     PostPadKeys();
@@ -24,18 +46,19 @@ void TForm1::DXTimer1Timer(int /*lagCount*/) {
 
     ++FrameCounter; // wraps from 255 to 0
 
-    RunSpriteEngine(FrameCounter);
+    for (int i = 0; i < steps; ++i)
+        RunSpriteEngine(FrameCounter, i + 1 == steps);
 
     DrawSceneTexts(display.BackCanvas());
 
     display.Flip();
 }
 
-void TForm1::RunSpriteEngine(uint8_t moveCount) {
+void TForm1::RunSpriteEngine(uint8_t moveCount, bool draw) {
     // Each sprite tests its own hits in its step; nothing collides here.
     DXSpriteEngine1.Move(moveCount);
     DXSpriteEngine1.Dead();
-    DXSpriteEngine1.Draw();
+    if (draw) DXSpriteEngine1.Draw();
 }
 
 void TForm1::DrawSceneTexts(Canvas& canvas) {

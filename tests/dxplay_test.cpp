@@ -545,7 +545,7 @@ TEST_F(DXPlayTest, JoiningTakesTheChosenRowNotTheFirstOfThatName) {
     EXPECT_EQ(first.play.Players().Count(), 1);
 }
 
-TEST_F(DXPlayTest, FullSessionsAreNotListedAndRefuseLateJoiners) {
+TEST_F(DXPlayTest, FullSessionsAreListedAsFullAndRefuseLateJoiners) {
     Peer& a = Add();
     a.play.MaxPlayers = 6;
     a.Host("GAME", "Alice");
@@ -564,7 +564,11 @@ TEST_F(DXPlayTest, FullSessionsAreNotListedAndRefuseLateJoiners) {
     EXPECT_TRUE(g.events.empty());
     Peer& h = Add();
     JoinWhilePolling(h, [&] { h.List(); });
-    EXPECT_TRUE(h.play.SessionNames().empty());
+    ASSERT_EQ(h.play.SessionNames().size(), 1u) << "listed, so the lister can say why there is no room";
+    EXPECT_TRUE(h.play.SessionNames()[0].Full());
+    EXPECT_EQ(h.play.SessionNames()[0].Players, 6);
+    EXPECT_EQ(h.play.SessionNames()[0].MaxPlayers, 6);
+    EXPECT_FALSE(h.play.SessionNames()[0].InPlay);
     ASSERT_TRUE(PollUntil([&] { return f.play.Players().Count() == 6; }));
     EXPECT_EQ(a.play.Players().Count(), 6);
     EXPECT_EQ(Count(a.events, "ADD Seventh"), 0);

@@ -10,10 +10,12 @@
 #include <set>
 
 #include "net/game_message.h"
+#include "platform/cp1251.h"
 #include "platform/keys.h"
 #include "shell/scene.h"
 #include "support/lobby_fixture.h"
 #include "ui/lobby_input.h"
+#include "ui/lobby_text.h"
 #include "world/player.h"
 
 namespace vv::test {
@@ -202,9 +204,14 @@ TEST_F(LobbyTest, OnlyTheHostSetsTheRoundsAndStarts) {
     bob.click(at::RoundsX, at::RoundsY);
     EXPECT_FALSE(bob->text.EditRounds);
     bob.key_up('9');
+    EXPECT_EQ(bob->lobby.Hint, kHintHostSetsRounds) << "the client is told whose the count is";
+    bob.mouse_move(at::ReadyX, at::ReadyY);
+    bob.mouse_move(at::RoundsX, at::RoundsY);
+    EXPECT_EQ(bob->lobby.Hint, kHintHostSetsRounds) << "and is not offered it as a field";
     bob.click(at::ReadyX, at::ReadyY); // ready, so only the host's role is missing
     bob.click(at::StartX, at::StartY);
     EXPECT_EQ(bob->Scene, scene::MP2);
+    EXPECT_EQ(bob->lobby.Hint, kHintOnlyHostStarts);
     EXPECT_EQ(bob->world.RoundCount, clientRounds);
     EXPECT_EQ(bob->Settings.Rounds.View(), "5");
 
@@ -232,9 +239,10 @@ TEST_F(LobbyTest, OnlyTheHostSetsTheRoundsAndStarts) {
     EXPECT_EQ(alice->Settings.Rounds.View(), "12");
     EXPECT_EQ(alice->world.RoundCount, 12);
 
-    // The host's Start with its own player not ready leaves everyone here.
+    // The host's Start with its own player not ready leaves everyone here, and says why.
     alice.click(at::StartX, at::StartY);
     EXPECT_EQ(alice->Scene, scene::MP2);
+    EXPECT_EQ(alice->lobby.Hint, kHintNotAllReady);
 
     net.RunUntil([&] { return bob->world.RoundCount == 12; });
     EXPECT_EQ(bob->world.RoundCount, 12) << "a client hears of the host's new count";
@@ -280,6 +288,24 @@ TEST_F(LobbyTest, TheHostStartsOnceEveryoneIsReady) {
     EXPECT_EQ(alice->Scene, scene::Game);
     EXPECT_TRUE(net.RunUntil([&] { return bob->Scene == scene::Game && carol->Scene == scene::Game; }))
         << "the clients follow their host into the game";
+
+    // The close box during the round asks, as Escape does (once the round's
+    // caption is gone: Escape does nothing before).
+    ASSERT_TRUE(net.RunUntil([&] { return !bob->Timer2.Enabled(); }));
+    bob.close();
+    EXPECT_FALSE(bob->Closed());
+    EXPECT_EQ(bob->Scene, scene::ExitGame);
+
+    // A listing shows the session in play, before anyone tries to join it.
+    Harness& dave = Add("Dave");
+    OpenLobby(dave);
+    ASSERT_EQ(dave->LobbySessionCount(), 1);
+    EXPECT_TRUE(dave->lobby.RowInGame[0]);
+    EXPECT_EQ(dave->lobby.RowPlayers[0], 3);
+    EXPECT_EQ(dave->lobby.RowMaxPlayers[0], 6);
+    dave.click(at::JoinX, at::JoinY);
+    EXPECT_EQ(dave->lobby.Hint, kHintInPlay);
+    EXPECT_FALSE(dave->DXPlay1->IsOpen()) << "not even tried";
 }
 
 // A peer that is in a session but answers nobody, or answers as a game in play.
@@ -317,7 +343,7 @@ TEST_F(LobbyTest, AJoinWaitsFiveSecondsAtMostForASilentPlayer) {
         // The notice stays up for the whole wait: red in the middle of its line.
         bool red = false;
         for (int x = 330; x <= 470 && !red; ++x)
-            for (int y = 112; y <= 128 && !red; ++y)
+            for (int y = kWaitNoticeTop; y <= kWaitNoticeBottom && !red; ++y)
                 red = (self->pixel(x, y) & 0xFFFFFF) == 0xFF0000;
         noticeShown = noticeShown && red;
         if (passes == 1) {
@@ -358,6 +384,7 @@ TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {
     EXPECT_EQ(bob->Scene, scene::MP);
     ASSERT_FALSE(bob.shell().boxes.empty());
     EXPECT_EQ(bob.shell().boxes.back().text, "Session BUSY is in Game");
+    EXPECT_EQ(bob->lobby.Hint, kHintInPlay);
     EXPECT_FALSE(bob->DXPlay1->IsOpen()) << "the session is left";
     EXPECT_EQ(bob->world.PlayerFishAt(1), nullptr);
     ASSERT_EQ(bob->LobbySessionCount(), 1) << "listed again";
@@ -460,11 +487,100 @@ TEST_F(LobbyTest, AnAddressTypedInEnterIpIsAskedAlone) {
     ASSERT_EQ(bob->LobbySessionCount(), 1);
     EXPECT_EQ(bob->lobby.GameTable[0].View(), "GAME");
 
+    EXPECT_EQ(bob->lobby.ListedAddress, "127.0.0.1");
+    EXPECT_EQ(DescribeListing(bob->lobby, 1).caption, Utf8ToCp1251("по адресу 127.0.0.1"));
+
     // Escape backs out of the address without asking anything.
     bob.click(at::AddressX, at::AddressY);
+    EXPECT_TRUE(bob->text.IpSelected) << "the last address comes back selected";
     bob.key_up(vk::Escape);
     EXPECT_EQ(bob->Scene, scene::MP);
     EXPECT_EQ(bob->menu.SelectedItem, 2);
+
+    // Back to the main menu and in again: the local network is listed.
+    bob.key_up(vk::Escape);
+    OpenLobby(bob);
+    EXPECT_TRUE(bob->lobby.ListedAddress.empty());
+    EXPECT_EQ(DescribeListing(bob->lobby, 1).caption, Utf8ToCp1251("в локальной сети"));
+}
+
+TEST_F(LobbyTest, AnEmptyListingSaysNothingWasFoundThere) {
+    Harness& bob = Add("Bob");
+    OpenLobby(bob);
+    ASSERT_EQ(bob->LobbySessionCount(), 0);
+    const ListingText lan = DescribeListing(bob->lobby, 0);
+    EXPECT_EQ(lan.empty, Utf8ToCp1251("В локальной сети игр не найдено."));
+    EXPECT_EQ(lan.advice, Utf8ToCp1251("Создайте свою или нажмите «Обновить»."));
+
+    // An address where nobody hosts says so, and so does one that is no
+    // address at all (a full group puts its dot itself).
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        const char* listed;
+        const char* empty;
+    } cases[] = {
+        {"nobody there",
+         {'1', '2', '7', 190, '0', 190, '0', 190, '1'},
+         "127.0.0.1",
+         "По адресу 127.0.0.1 игр не найдено."},
+        {"no address",
+         {'1', '2', '7', '0', '0', '0', '0', '0', '2'},
+         "127.000.002.",
+         "По адресу 127.000.002. ничего не найдено."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bob.click(at::AddressX, at::AddressY);
+        ASSERT_EQ(bob->Scene, scene::EnterIP);
+        for (int key : c.keys)
+            bob.key_up(key);
+        net.WhileOthersRun(bob, [&] { bob.key_up(vk::Return); });
+        ASSERT_EQ(bob->Scene, scene::MP);
+        EXPECT_EQ(bob->lobby.ListedAddress, c.listed);
+        EXPECT_EQ(bob->LobbySessionCount(), 0);
+        EXPECT_EQ(DescribeListing(bob->lobby, 0).empty, Utf8ToCp1251(c.empty));
+        // Refresh lists the same address again, and says so.
+        net.WhileOthersRun(bob, [&] { bob.click(at::RefreshX, at::RefreshY); });
+        EXPECT_EQ(bob->lobby.ListedAddress, c.listed);
+        EXPECT_EQ(DescribeListing(bob->lobby, 0).empty, Utf8ToCp1251(c.empty));
+    }
+}
+
+TEST_F(LobbyTest, AFullOrVanishedSessionSaysWhyTheJoinFailed) {
+    // A session for one player is full with its host alone.
+    TDXPlay fullHost;
+    fullHost.DiscoveryPort = net.DiscoveryPort();
+    fullHost.BroadcastAddresses = {"127.255.255.255"};
+    fullHost.TCPIPSetting.Port = FreeUdpPort();
+    fullHost.MaxPlayers = 1;
+    fullHost.UseProvider(kTcpIpProvider);
+    fullHost.OpenSession(true, "SOLO", "Host");
+    net.AddPeer(fullHost);
+    Harness& bob = Add("Bob");
+
+    OpenLobby(bob);
+    ASSERT_EQ(bob->LobbySessionCount(), 1);
+    EXPECT_EQ(bob->lobby.RowPlayers[0], 1);
+    EXPECT_EQ(bob->lobby.RowMaxPlayers[0], 1);
+    EXPECT_FALSE(bob->lobby.RowInGame[0]);
+    net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(bob->lobby.Hint, kHintFull);
+    EXPECT_FALSE(bob->DXPlay1->IsOpen());
+
+    // The host goes between the listing and the join.
+    fullHost.MaxPlayers = 6;
+    fullHost.CloseSession();
+    fullHost.UseProvider(kTcpIpProvider);
+    fullHost.OpenSession(true, "SOLO", "Host");
+    net.WhileOthersRun(bob, [&] { bob.click(at::RefreshX, at::RefreshY); });
+    ASSERT_EQ(bob->LobbySessionCount(), 1);
+    fullHost.CloseSession();
+    net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(bob->Scene, scene::MP);
+    EXPECT_FALSE(bob->DXPlay1->IsOpen());
+    EXPECT_EQ(bob->lobby.Hint, kHintGone);
+    EXPECT_EQ(bob->LobbySessionCount(), 0) << "listed afresh";
 }
 
 TEST(LobbyAddress, TypingKeepsFourGroupsOfThreeDigits) {
@@ -473,6 +589,8 @@ TEST(LobbyAddress, TypingKeepsFourGroupsOfThreeDigits) {
         std::vector<int> keys;
         const char* text;
         int digits, dots;
+        // The field opens with this address selected.
+        const char* last = nullptr;
     };
     const int dot = 190, padDot = 110;
     const std::vector<Case> cases = {
@@ -486,13 +604,20 @@ TEST(LobbyAddress, TypingKeepsFourGroupsOfThreeDigits) {
         {"pad digits count as digits", {vk::Numpad0 + 1, vk::Numpad0 + 9}, "19", 2, 0},
         {"deleting a dot puts it back before the next digit", {'1', '2', '3', vk::Back, '4'}, "123.4", 1, 1},
         {"other keys are no part of it", {'A', vk::Space, '5'}, "5", 1, 0},
+        {"a digit replaces the selected address", {'1', '9', '2'}, "192.", 0, 1, "10.91.0.77"},
+        {"a dot replaces it too", {dot, '5'}, ".5", 1, 1, "10.91.0.77"},
+        {"other keys leave it selected", {'A', vk::Space, '4'}, "4", 1, 0, "10.91.0.77"},
+        {"backspace clears it", {vk::Back, '3'}, "3", 1, 0, "10.91.0.77"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShortString<15> text;
+        // The counters as an earlier listing left them.
         uint8_t digits = 0, dots = 0;
+        bool selected = c.last != nullptr;
+        if (c.last) text.Assign(c.last);
         for (int key : c.keys) {
-            const AddressEntry entry{text, digits, dots};
+            const AddressEntry entry{text, digits, dots, selected};
             if (key == vk::Back)
                 EraseAddressChar(entry);
             else

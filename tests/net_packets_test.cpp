@@ -55,6 +55,20 @@ TEST(DiscoveryPackets, RoundTripAndExactQuerySize) {
     EXPECT_EQ(back->players, 2);
     EXPECT_EQ(back->maxPlayers, 6);
     EXPECT_EQ(back->name, "GAME");
+    EXPECT_FALSE(back->inPlay);
+
+    // A game in play rides on the limit's top bit: the same size, and a reader
+    // that knows nothing of it sees a limit no session reaches, not a full one.
+    r.inPlay = true;
+    const auto playing = EncodeDiscoveryReply(r);
+    ASSERT_EQ(playing.size(), bytes.size());
+    const std::size_t limitAt = bytes.size() - 4 - 2;
+    EXPECT_EQ(bytes[limitAt], 6);
+    EXPECT_EQ(playing[limitAt], 0x86);
+    const auto playingBack = ParseDiscoveryReply(playing);
+    ASSERT_TRUE(playingBack);
+    EXPECT_TRUE(playingBack->inPlay);
+    EXPECT_EQ(playingBack->maxPlayers, 6);
 }
 
 TEST(DiscoveryPackets, MalformedDatagramsAreRejected) {

@@ -115,7 +115,7 @@ void TCustomDXPlay::ListSessions() {
     for (FoundSession& f :
          QuerySessions(n.query, targets, DiscoveryPort, n.app, nonce, kListingMs, kListingRepeatMs)) {
         sessions_.push_back({std::move(f.reply.name), f.reply.instance, f.hostIpv4, f.reply.sessionPort,
-                             f.reply.players, f.reply.maxPlayers});
+                             f.reply.players, f.reply.maxPlayers, f.reply.inPlay});
     }
     sessionsListed_ = true;
 }
@@ -241,6 +241,10 @@ void TCustomDXPlay::Open(std::unique_ptr<SessionService> service, const std::str
 void TCustomDXPlay::RaiseAdd(const TDXPlayPlayer& player) {
     const TDXPlayPlayer copy = player; // the handler may close the session under it
     if (OnAddPlayer) OnAddPlayer(*this, copy);
+}
+
+void TCustomDXPlay::SetInPlay(bool inPlay) {
+    if (net_->service) net_->service->SetInPlay(inPlay);
 }
 
 void TCustomDXPlay::CloseSession() {

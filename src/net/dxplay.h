@@ -77,6 +77,9 @@ struct TDXPlaySession {
     uint16_t HostPort = 0;
     int Players = 0;
     int MaxPlayers = 0;
+    // Its players are in a game: a join would be turned away.
+    bool InPlay = false;
+    bool Full() const { return MaxPlayers > 0 && Players >= MaxPlayers; }
 };
 
 inline constexpr const char* kTcpIpProviderName = "Internet TCP/IP Connection";
@@ -156,6 +159,10 @@ class TCustomDXPlay : public SessionLink {
     void DropLine();
     // Events waiting for the next `Poll`; for tests and diagnostics.
     std::size_t EventsWaiting() const;
+    // Whether the session's players are in a game; listings show it. Kept
+    // for as long as the session is open, and told to a new host's listings
+    // once this player takes over.
+    void SetInPlay(bool inPlay);
 
     // ---- state
     const std::string& OpenSessionName() const { return openSessionName_; }

@@ -173,7 +173,6 @@ std::vector<FoundSession> QuerySessions(UdpSocket& socket, const std::vector<uin
         while (auto datagram = socket.Receive(fromIpv4, fromPort)) {
             auto reply = ParseDiscoveryReply(*datagram);
             if (!reply || reply->app != app || reply->nonce != nonce) continue;
-            if (reply->maxPlayers != 0 && reply->players >= reply->maxPlayers) continue;
             bool seen = false;
             for (const FoundSession& f : found)
                 seen = seen || f.reply.instance == reply->instance;

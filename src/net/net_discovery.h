@@ -64,7 +64,7 @@ struct FoundSession {
 
 // Asks `targets` on `port` from `socket`, repeating the question so that one
 // lost datagram does not hide a session, and collects the distinct sessions
-// that answer within `totalMs`. Full sessions are left out.
+// that answer within `totalMs`, full ones included.
 std::vector<FoundSession> QuerySessions(UdpSocket& socket, const std::vector<uint32_t>& targets,
                                         uint16_t port, const NetGuid& app, uint32_t nonce, int totalMs,
                                         int repeatMs);

@@ -110,6 +110,11 @@ std::optional<DiscoveryQuery> ParseDiscoveryQuery(std::span<const uint8_t> bytes
     return q;
 }
 
+namespace {
+constexpr uint8_t kInPlayBit = 0x80;
+constexpr uint8_t kMaxPlayersMask = 0x7F;
+} // namespace
+
 std::vector<uint8_t> EncodeDiscoveryReply(const DiscoveryReply& reply) {
     ByteWriter w;
     w.Chars(kReplyMagic);
@@ -119,7 +124,7 @@ std::vector<uint8_t> EncodeDiscoveryReply(const DiscoveryReply& reply) {
     PutGuid(w, reply.instance);
     w.U16(reply.sessionPort);
     w.U8(reply.players);
-    w.U8(reply.maxPlayers);
+    w.U8(uint8_t((reply.maxPlayers & kMaxPlayersMask) | (reply.inPlay ? kInPlayBit : 0)));
     PutName8(w, reply.name, kMaxSessionNameBytes);
     return w.Take();
 }
@@ -134,7 +139,9 @@ std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> bytes
     d.instance = GetGuid(r);
     d.sessionPort = r.U16();
     d.players = r.U8();
-    d.maxPlayers = r.U8();
+    const uint8_t limit = r.U8();
+    d.maxPlayers = limit & kMaxPlayersMask;
+    d.inPlay = (limit & kInPlayBit) != 0;
     const std::size_t nameLength = r.U8();
     d.name = GetName(r, nameLength, kMaxSessionNameBytes);
     if (!r.AtEnd() || d.sessionPort == 0) return std::nullopt;

@@ -40,6 +40,10 @@ struct DiscoveryReply {
     uint8_t players = 0;
     uint8_t maxPlayers = 0; // 0: no limit
     std::string name;
+    // The session's players are in a game, not in its room. On the wire it is
+    // the top bit of the player limit, which no limit reaches, so an older
+    // lister reads only a larger limit.
+    bool inPlay = false;
 };
 
 inline constexpr std::size_t kDiscoveryQuerySize = 25;

@@ -139,6 +139,7 @@ struct SessionService::State {
     uint32_t nextSeq = 1;
     int limit = int(kMaxSessionPlayers);
     bool isHost = false;
+    bool inPlay = false;
     std::vector<Member> members; // every other player, in join order
     std::vector<Stranger> strangers;
     std::deque<ServiceEvent> events;
@@ -602,13 +603,15 @@ struct SessionService::State {
             return;
         }
         AnswerQueries(responder, settings.app, [&]() -> std::optional<DiscoveryReply> {
+            // Full sessions answer too, so the lister can say why there is no
+            // room; a lister of an older build leaves them out by the counts.
             const int players = 1 + int(members.size());
-            if (players >= limit) return std::nullopt; // full sessions are not offered
             DiscoveryReply r;
             r.instance = instance;
             r.sessionPort = listenPort;
             r.players = static_cast<uint8_t>(players);
             r.maxPlayers = static_cast<uint8_t>(limit);
+            r.inPlay = inPlay;
             r.name = settings.sessionName;
             return r;
         });
@@ -775,6 +778,11 @@ bool SessionService::Ended() const {
 
 uint16_t SessionService::ListenPort() const {
     return s_->listenPort;
+}
+
+void SessionService::SetInPlay(bool inPlay) {
+    std::lock_guard lock(s_->mu);
+    s_->inPlay = inPlay;
 }
 
 void SessionService::DropLine() {

@@ -102,6 +102,8 @@ class SessionService {
     uint16_t ListenPort() const;
     // The network goes silent both ways, as when a cable is pulled.
     void DropLine();
+    // Whether the session's players are in a game: listings are told so.
+    void SetInPlay(bool inPlay);
 
   private:
     struct State;

@@ -5,6 +5,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/game_folders.h"
+#include "platform/keys.h"
 #include "platform/native_path.h"
 #include "shell/scene.h"
 
@@ -102,6 +103,12 @@ bool TForm1::Close() {
 
 bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
+    // A network round goes on for the others: the close box asks, or leaves
+    // the results, as Escape does, rather than doing nothing at all.
+    if (Scene == scene::Game && !world.SinglePlayer) {
+        FormKeyUp(vk::Escape, false, false, false);
+        return false;
+    }
     if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
         return false;
     // Game over is still the game: its timer would pull the scene back from

@@ -172,6 +172,8 @@ class TForm1 : public SeaContext {
     // Key steps of the lobby scenes (form_keys.cpp calls them); true when the
     // key was taken.
     void LobbyNavigated();
+    // The help line a room item asks for, as this player sees it.
+    uint8_t RoomHintFor(uint8_t hint) const;
     bool LobbyEscape();
     bool LobbyEnter(int item);
     void LobbyTyped(int key);
@@ -325,6 +327,12 @@ class TForm1 : public SeaContext {
     // Lists the sessions at `hostName` (" ": the local network) and fills the game list.
     void SearchSessions(std::string_view hostName);
     void FillGameTable();
+    // Lists where the transport is set to ask; an address that cannot be
+    // asked lists nothing and says so.
+    void ListAndFill();
+    // A join that did not get in: lists again and says why, by what the
+    // listing now shows of that session.
+    void RefusedJoin(const LobbyState::SessionKey& session);
     void DropSessionFish();
     bool AllPlayersReady() const;
     // Waits for `playerId`'s answer to our lobby question; true when it came.

@@ -44,21 +44,40 @@ int TForm1::LobbySessionCount() const {
 void TForm1::FillGameTable() {
     // Every listing fills the table, so the names shown are always those of
     // the sessions a join would open.
-    const std::vector<TDXPlaySession>& sessions = DXPlay1->SessionNames();
+    static const std::vector<TDXPlaySession> none;
+    const std::vector<TDXPlaySession>& sessions = DXPlay1->SessionsListed() ? DXPlay1->SessionNames() : none;
     const std::size_t rows = std::min<std::size_t>(sessions.size(), LobbyState::kRows);
     for (std::size_t i = 0; i < rows; ++i) {
         lobby.GameTable[i].Assign(sessions[i].Name);
-        lobby.RowInGame[i] = lobby.PlayingSession(KeyOf(sessions[i]));
+        lobby.RowInGame[i] = sessions[i].InPlay || lobby.PlayingSession(KeyOf(sessions[i]));
+        lobby.RowPlayers[i] = uint8_t(std::clamp(sessions[i].Players, 0, 255));
+        lobby.RowMaxPlayers[i] = uint8_t(std::clamp(sessions[i].MaxPlayers, 0, 255));
     }
     lobby.SelectedRow = sessions.empty() ? LobbyState::kNoRow : 0;
+    lobby.Listed = true;
 }
 
-void TForm1::SearchSessions(std::string_view hostName) {
-    DXPlay1->TCPIPSetting.HostName = std::string(hostName);
+void TForm1::SearchSessions(std::string_view where) {
+    const std::string hostName(where); // `where` may be the setting itself
+    DXPlay1->TCPIPSetting.HostName = hostName;
+    lobby.ListedAddress = hostName == " " || hostName.empty() ? std::string() : hostName;
+    lobby.Listed = false;
+    lobby.AddressUnusable = false;
     ShowWaitNotice();
     // Choosing the provider closes any session still open.
     UseTcpIpProvider();
-    DXPlay1->ListSessions();
+    ListAndFill();
+}
+
+void TForm1::ListAndFill() {
+    try {
+        DXPlay1->ListSessions();
+    } catch (const EDXPlayError&) {
+        // Only an address that is no address cannot be asked: the list says
+        // nothing was found there instead of an error box in English.
+        if (lobby.ListedAddress.empty()) throw;
+        lobby.AddressUnusable = true;
+    }
     FillGameTable();
 }
 
@@ -89,8 +108,7 @@ void TForm1::RelistSessions() {
     ShowWaitNotice();
     // Leaving a session releases the connection; the address stays.
     if (DXPlay1->ProviderName().empty()) UseTcpIpProvider();
-    DXPlay1->ListSessions();
-    FillGameTable();
+    ListAndFill();
 }
 
 void TForm1::ListAtAddress() {
@@ -127,6 +145,7 @@ void TForm1::LobbyClick(int item) {
     case 6:
         AskQuestion(scene::EnterIP);
         ShowSelectedHighlight();
+        text.IpSelected = !text.IpText.Empty();
         break;
     case 7:
         BuildMainMenu();
@@ -139,8 +158,14 @@ void TForm1::LobbyClick(int item) {
 void TForm1::RoomClick(int item) {
     switch (item) {
     case 1:
-        // Only the host starts, and only once everyone is ready.
-        if (SessionHost() && AllPlayersReady()) StartGame();
+        // Only the host starts, and only once everyone is ready; anyone else
+        // is told why nothing happens.
+        if (!SessionHost())
+            lobby.Hint = kHintOnlyHostStarts;
+        else if (!AllPlayersReady())
+            lobby.Hint = kHintNotAllReady;
+        else
+            StartGame();
         break;
     case 2:
         ToggleReady();
@@ -187,8 +212,23 @@ void TForm1::LobbyJoin() {
     // The session is the row the player chose in the current listing, even
     // when another session carries the same name.
     const TDXPlaySession chosen = DXPlay1->SessionNames()[row];
+    // What the listing already says is not asked again.
+    if (chosen.InPlay) {
+        lobby.Hint = kHintInPlay;
+        return;
+    }
+    if (chosen.Full()) {
+        lobby.Hint = kHintFull;
+        return;
+    }
     ShowWaitNotice();
-    DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+    try {
+        DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+    } catch (const EDXPlayError&) {
+        // Turned away or unanswered: a fresh listing tells which.
+        RefusedJoin(KeyOf(chosen));
+        return;
+    }
     SyncPlayerFish();
 
     // The earliest player says whether the session is still in its lobby.
@@ -211,11 +251,12 @@ void TForm1::LobbyJoin() {
         lobby.InGameSessions.push_back(KeyOf(chosen));
         lobby.RowInGame[row] = true;
         DropSessionFish();
-        SearchSessions(" ");
+        // Listed again where the player listed, the address kept.
+        SearchSessions(DXPlay1->TCPIPSetting.HostName);
+        lobby.Hint = kHintInPlay;
     } else if (!DXPlay1->IsOpen()) {
         // The session went away while we waited for it.
-        DropSessionFish();
-        SearchSessions(" ");
+        RefusedJoin(KeyOf(chosen));
     } else {
         EnterRoom();
     }
@@ -223,6 +264,19 @@ void TForm1::LobbyJoin() {
     if (closeRequested_) {
         closeRequested_ = false;
         Close();
+    }
+}
+
+void TForm1::RefusedJoin(const LobbyState::SessionKey& session) {
+    DropSessionFish();
+    SearchSessions(DXPlay1->TCPIPSetting.HostName.empty() ? " " : DXPlay1->TCPIPSetting.HostName);
+    lobby.Hint = kHintGone;
+    const int count = LobbySessionCount();
+    for (int i = 0; i < count; ++i) {
+        const TDXPlaySession& s = DXPlay1->SessionNames()[std::size_t(i)];
+        if (KeyOf(s) != session) continue;
+        lobby.Hint = s.InPlay ? kHintInPlay : s.Full() ? kHintFull : kHintNoAnswer;
+        if (i < LobbyState::kRows) lobby.SelectedRow = uint8_t(i);
     }
 }
 
@@ -336,6 +390,8 @@ void TForm1::RoomRoundCount() {
     } else if (SessionHost()) {
         text.RoundsText.Assign(Settings.Rounds.View().substr(0, 2));
         text.EditRounds = true;
+    } else {
+        lobby.Hint = kHintHostSetsRounds;
     }
 }
 
@@ -346,7 +402,14 @@ void TForm1::LobbyNavigated() {
         hover.HoverSessionName = menu.SelectedItem == 3;
         hover.HoverPlayerName = menu.SelectedItem == 4;
     }
-    lobby.Hint = LobbyHintForItem(screen, menu.SelectedItem);
+    lobby.Hint = RoomHintFor(LobbyHintForItem(screen, menu.SelectedItem));
+}
+
+uint8_t TForm1::RoomHintFor(uint8_t hint) const {
+    // A client's round count is the host's to set: its item says so rather
+    // than offer a field the client cannot type into.
+    if (Scene == scene::MP2 && hint == 2 && !SessionHost()) return kHintHostSetsRounds;
+    return hint;
 }
 
 bool TForm1::LobbyEscape() {
@@ -399,7 +462,7 @@ bool TForm1::LobbyEnter(int item) {
 
 void TForm1::LobbyTyped(int key) {
     if (Scene != scene::EnterIP) return;
-    const AddressEntry entry{text.IpText, text.IpOctetDigits, text.IpDots};
+    const AddressEntry entry{text.IpText, text.IpOctetDigits, text.IpDots, text.IpSelected};
     if (key == vk::Back)
         EraseAddressChar(entry);
     else
@@ -430,6 +493,9 @@ LobbyTextView TForm1::LobbyView() const {
     // stored count would tell it nothing about this game.
     v.rounds = world.RoundCount ? std::to_string(world.RoundCount) : std::string();
     v.ipText = text.IpText.View();
+    v.ipSelected = text.IpSelected;
+    v.host = SessionHost();
+    v.gameName = DXPlay1->IsOpen() ? DXPlay1->OpenSessionName() : std::string();
     return v;
 }
 

@@ -68,7 +68,7 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
             HitTestLobby(screen, x, y, MenuButtonSizes(), menu.SelectedItem, LobbySessionCount(), hover);
         hit.selected = lobbyHit.selected;
         hit.highlights = true;
-        if (lobbyHit.hint) lobby.Hint = lobbyHit.hint;
+        if (lobbyHit.hint) lobby.Hint = RoomHintFor(lobbyHit.hint);
     }
     menu.SelectedItem = hit.selected;
     if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();

@@ -65,6 +65,8 @@ void TForm1::StartMultiplayerGame() {
         if (!p || p->LobbyState == lobby_mark::NotReady) return;
     }
     AllInGame(world, count);
+    // Listings show the session in play from now on, whoever hosts it later.
+    DXPlay1->SetInPlay(true);
     EnterSea(*this);
     menu.MenuReturnItem = 7;
     Scene = scene::Game;
@@ -84,6 +86,7 @@ void TForm1::JoinRunningGame(uint8_t backgroundVariant) {
     EnterSea(*this);
     menu.MenuReturnItem = 1;
     AllInGame(world, SessionPlayerCount());
+    DXPlay1->SetInPlay(true);
     Scene = scene::Game;
     net.PendingAsk = 0;
     StartLevel();

@@ -20,6 +20,9 @@ struct TextEntryState {
     ShortString<15> IpText;
     uint8_t IpOctetDigits = 0;
     uint8_t IpDots = 0;
+    // The address dialog opens with the last address selected: the first
+    // key typed replaces it instead of going on its end.
+    bool IpSelected = false;
     // Swallows the key release that closes the server-failure message.
     bool DialogGuard = false;
     // Sum of the key codes released since the main menu was built; wraps.

@@ -104,6 +104,11 @@ void CloseFullGroup(AddressEntry& e) {
 
 void TypeAddressKey(AddressEntry e, int key) {
     if (!AddressKey(key)) return;
+    if (e.selected) {
+        e.text.Clear();
+        e.octetDigits = e.dots = 0;
+        e.selected = false;
+    }
     if (!(e.dots < 3 || (e.dots == 3 && e.octetDigits < 3))) return;
     CloseFullGroup(e);
     if (key == kPadDot || key == kMainDot) {
@@ -123,6 +128,12 @@ void TypeAddressKey(AddressEntry e, int key) {
 }
 
 void EraseAddressChar(AddressEntry e) {
+    if (e.selected) {
+        e.text.Clear();
+        e.octetDigits = e.dots = 0;
+        e.selected = false;
+        return;
+    }
     const std::string_view t = e.text.View();
     if (t.empty()) return;
     if (t.back() == '.' && e.dots > 0) {

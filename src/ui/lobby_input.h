@@ -33,11 +33,13 @@ int RoundsValue(std::string_view digits);
 // settings file) plays this many.
 inline constexpr int kDefaultRounds = 5;
 
-// The address being typed, with its group and dot counters.
+// The address being typed, with its group and dot counters and whether the
+// whole text is selected (so the next key replaces it).
 struct AddressEntry {
     ShortString<15>& text;
     uint8_t& octetDigits;
     uint8_t& dots;
+    bool& selected;
 };
 
 // A released key in "EnterIP": digits of both rows and the two full stops;

@@ -30,6 +30,9 @@ struct LobbyState {
     // Rows whose session was found playing when someone tried to join it.
     // Kept beside the name, not in it: a session may well be called "Game1".
     std::array<bool, kRows> RowInGame{};
+    // Players in each row's session and its limit, as its host last answered.
+    std::array<uint8_t, kRows> RowPlayers{};
+    std::array<uint8_t, kRows> RowMaxPlayers{};
     // The sessions found playing, by instance, so the mark survives a new
     // listing that puts the session on another row.
     std::vector<SessionKey> InGameSessions;
@@ -39,6 +42,14 @@ struct LobbyState {
     uint8_t HoverRow = 0;
     // Which help line the lobby screens show.
     uint8_t Hint = 0;
+    // Where the last listing asked: empty for the local network, else the
+    // address typed. Shown above the list, so the player knows what
+    // "Обновить" lists again.
+    std::string ListedAddress;
+    // A listing was made (and so an empty list means nothing was found).
+    bool Listed = false;
+    // The address could not be asked at all (it is no address).
+    bool AddressUnusable = false;
     // The room's frame sprite while "MP2" is on show.
     SpriteRef<TFonB> RoomPanel;
 

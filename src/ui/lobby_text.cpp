@@ -28,6 +28,23 @@ struct Texts {
         Utf8ToCp1251("Введите название новой игры и имя игрока!"),
         Utf8ToCp1251("Игры."),
     };
+    std::string inPlay = Utf8ToCp1251("Эта игра уже идёт. Дождитесь её конца или выберите другую.");
+    std::string full = Utf8ToCp1251("В этой игре нет свободных мест. Выберите другую игру.");
+    std::string gone = Utf8ToCp1251("Этой игры больше нет. Таблица игр обновлена.");
+    std::string noAnswer = Utf8ToCp1251("Игра не ответила. Попробуйте ещё раз или выберите другую.");
+    std::string onlyHostStarts = Utf8ToCp1251("Начать игру может только её создатель.");
+    std::string notAllReady = Utf8ToCp1251("Не все игроки готовы. Дождитесь, когда все нажмут ГОТОВ.");
+    std::string hostSetsRounds = Utf8ToCp1251("Количество раундов устанавливает создатель игры.");
+    std::string onLan = Utf8ToCp1251("в локальной сети");
+    std::string atAddress = Utf8ToCp1251("по адресу ");
+    std::string noneOnLan = Utf8ToCp1251("В локальной сети игр не найдено.");
+    std::string createOrRefresh = Utf8ToCp1251("Создайте свою или нажмите «Обновить».");
+    std::string noneAt = Utf8ToCp1251("По адресу %s игр не найдено.");
+    std::string nothingAt = Utf8ToCp1251("По адресу %s ничего не найдено.");
+    std::string checkAddress = Utf8ToCp1251("Проверьте адрес или нажмите «Обновить».");
+    std::string notAnAddress = Utf8ToCp1251("Адрес - это четыре числа через точку.");
+    std::string noRoom = Utf8ToCp1251("мест нет");
+    std::string gameCaption = Utf8ToCp1251("Игра: ");
     std::string pressReady = Utf8ToCp1251("Нажмите ГОТОВ.");
     std::string waitAll = Utf8ToCp1251("Дождитесь, когда все будут готовы и нажмите СТАРТ.");
     std::string setRounds = Utf8ToCp1251("Установить количество раундов.");
@@ -47,15 +64,81 @@ std::string Row(int i, std::string_view name) {
     return std::to_string(i + 1) + ".  " + std::string(name);
 }
 
+std::string Filled(const std::string& pattern, std::string_view value) {
+    const std::size_t at = pattern.find("%s");
+    if (at == std::string::npos) return pattern;
+    return pattern.substr(0, at) + std::string(value) + pattern.substr(at + 2);
+}
+
 std::string Field(std::string_view text, bool editing, uint8_t frame) {
     return editing ? WithCursor(text, frame, true, kNameChars + 1) : std::string(text);
 }
 
 } // namespace
 
-std::string LobbyHintText(uint8_t hint) {
-    return hint < 12 ? T().hints[hint] : std::string();
+ListingText DescribeListing(const LobbyState& lobby, int sessionCount) {
+    ListingText t;
+    const bool byAddress = !lobby.ListedAddress.empty();
+    t.caption = byAddress ? T().atAddress + lobby.ListedAddress : T().onLan;
+    if (!lobby.Listed || sessionCount > 0) return t;
+    if (!byAddress) {
+        t.empty = T().noneOnLan;
+        t.advice = T().createOrRefresh;
+    } else if (lobby.AddressUnusable) {
+        t.empty = Filled(T().nothingAt, lobby.ListedAddress);
+        t.advice = T().notAnAddress;
+    } else {
+        t.empty = Filled(T().noneAt, lobby.ListedAddress);
+        t.advice = T().checkAddress;
+    }
+    return t;
 }
+
+std::string LobbyHintText(uint8_t hint) {
+    switch (hint) {
+    case kHintInPlay:
+        return T().inPlay;
+    case kHintFull:
+        return T().full;
+    case kHintGone:
+        return T().gone;
+    case kHintNoAnswer:
+        return T().noAnswer;
+    default:
+        return hint < 12 ? T().hints[hint] : std::string();
+    }
+}
+
+namespace {
+
+// Above the list: where it was asked; in it, when it is empty, that nothing
+// was found there and what to do.
+void DrawListingState(Canvas& canvas, const LobbyTextView& v) {
+    const ListingText t = DescribeListing(v.lobby, v.sessionCount);
+    canvas.SetFont(kSansFont, 11, true);
+    canvas.SetFontColor(kWhite);
+    canvas.TextOut(90, 199, t.caption);
+    if (t.empty.empty()) return;
+    canvas.SetFont(kSansFont, 12, true);
+    canvas.TextOut(220 - canvas.TextWidth(t.empty) / 2, 300, t.empty);
+    canvas.SetFont(kSansFont, 11, false);
+    canvas.TextOut(220 - canvas.TextWidth(t.advice) / 2, 324, t.advice);
+}
+
+// Players out of the limit, and why the row cannot be joined.
+void DrawRowMarks(Canvas& canvas, const LobbyState& lobby, int i) {
+    const int y = kRowTop + kRowStep * i;
+    const std::size_t r = std::size_t(i);
+    if (lobby.RowMaxPlayers[r] > 0)
+        canvas.TextOut(270, y,
+                       std::to_string(lobby.RowPlayers[r]) + "/" + std::to_string(lobby.RowMaxPlayers[r]));
+    if (lobby.RowInGame[r])
+        canvas.TextOut(330, y, "in Game");
+    else if (lobby.RowMaxPlayers[r] > 0 && lobby.RowPlayers[r] >= lobby.RowMaxPlayers[r])
+        canvas.TextOut(330, y, T().noRoom);
+}
+
+} // namespace
 
 std::string ShownPlayerName(std::string_view name) {
     return std::string(name.substr(0, kNameChars));
@@ -73,14 +156,16 @@ void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& v) {
     if (s < rows) {
         canvas.SetFontColor(kRed);
         canvas.TextOut(30, kRowTop + kRowStep * s, Row(s, lobby.GameTable[size_t(s)].View()));
-        if (lobby.RowInGame[size_t(s)]) canvas.TextOut(330, kRowTop + kRowStep * s, "in Game");
+        DrawRowMarks(canvas, lobby, s);
     }
     canvas.SetFontColor(kWhite);
     for (int i = 0; i < rows; ++i) {
         if (i == s) continue;
         canvas.TextOut(30, kRowTop + kRowStep * i, Row(i, lobby.GameTable[size_t(i)].View()));
-        if (lobby.RowInGame[size_t(i)]) canvas.TextOut(330, kRowTop + kRowStep * i, "in Game");
+        DrawRowMarks(canvas, lobby, i);
     }
+    DrawListingState(canvas, v);
+    canvas.SetFont(kDisplayFont, 16, false);
 
     canvas.SetFont(kDisplayFont, 22, false);
     canvas.SetFontColor(kWhite);
@@ -120,6 +205,19 @@ void DrawRoomTexts(Canvas& canvas, const LobbyTextView& v) {
         canvas.TextOut(25, 557, T().setRounds);
     } else if (v.lobby.Hint == 3) {
         canvas.TextOut(25, 557, T().backRoom);
+    } else if (v.lobby.Hint == kHintOnlyHostStarts) {
+        canvas.TextOut(25, 557, T().onlyHostStarts);
+    } else if (v.lobby.Hint == kHintNotAllReady) {
+        canvas.TextOut(25, 557, T().notAllReady);
+    } else if (v.lobby.Hint == kHintHostSetsRounds) {
+        canvas.TextOut(25, 557, T().hostSetsRounds);
+    }
+
+    // The game's name, under the room's own words on the right.
+    if (!v.gameName.empty()) {
+        canvas.SetFont(kDisplayFont, 20, false);
+        canvas.SetFontColor(kWhite);
+        canvas.TextOut(450, 380, T().gameCaption + v.gameName);
     }
 
     canvas.SetFont(kDisplayFont, 22, true);
@@ -138,14 +236,29 @@ void DrawEnterIpTexts(Canvas& canvas, const LobbyTextView& v) {
     canvas.SetFontColor(kWhite);
     // Centred on the text alone, so the blinking cursor does not shake it.
     const int w = canvas.TextWidth(v.ipText);
+    if (v.ipSelected) {
+        // The last address, selected: what is typed replaces it.
+        canvas.SetPen(kHighlight, 28);
+        canvas.Rectangle(390 - w / 2 - 1, 313, 390 + w / 2 + 1, 314);
+        canvas.TextOut(390 - w / 2, 300, v.ipText);
+        return;
+    }
     canvas.TextOut(390 - w / 2, 300, WithCursor(v.ipText, v.frameCounter, false, 16));
 }
 
 void DrawWaitNotice(Canvas& canvas) {
     canvas.SetBrushClear(true);
     canvas.SetFont(kDisplayFont, 20, false);
+    const int w = canvas.TextWidth(T().wait);
+    const int mid = (kWaitNoticeTop + kWaitNoticeBottom) / 2;
+    // A thick pen fills the box.
+    const int half = (kWaitNoticeBottom - kWaitNoticeTop) / 2;
+    canvas.SetPen(Rgb{12, 28, 56}, 2 * half);
+    canvas.Rectangle(400 - w / 2 - 4, mid, 400 + w / 2 + 4, mid + 1);
+    canvas.SetPen(kWhite, 2);
+    canvas.Rectangle(400 - w / 2 - 4 - half, kWaitNoticeTop, 400 + w / 2 + 4 + half, kWaitNoticeBottom);
     canvas.SetFontColor(kRed);
-    canvas.TextOut(400 - canvas.TextWidth(T().wait) / 2, 110, T().wait);
+    canvas.TextOut(400 - w / 2, mid - 13, T().wait);
 }
 
 } // namespace vv

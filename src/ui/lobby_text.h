@@ -40,7 +40,29 @@ struct LobbyTextView {
     std::string rounds;
     // "EnterIP".
     std::string_view ipText;
+    bool ipSelected = false;
+    // The room: whether this player hosts, and the game's name.
+    bool host = false;
+    std::string gameName;
 };
+
+// Help lines beyond those the pointer and keys choose: why a join, a start or
+// a click on the round count did nothing.
+inline constexpr uint8_t kHintInPlay = 12;
+inline constexpr uint8_t kHintFull = 13;
+inline constexpr uint8_t kHintGone = 14;
+inline constexpr uint8_t kHintNoAnswer = 15;
+inline constexpr uint8_t kHintOnlyHostStarts = 20;
+inline constexpr uint8_t kHintNotAllReady = 21;
+inline constexpr uint8_t kHintHostSetsRounds = 22;
+
+// What the game list says of its listing (Windows-1251): where it asked, and,
+// when it found nothing, that nothing was found there and what to do.
+struct ListingText {
+    std::string caption;
+    std::string empty, advice; // both empty while the list has rows
+};
+ListingText DescribeListing(const LobbyState& lobby, int sessionCount);
 
 // The help line `hint` of the game list, empty for a number it does not know.
 std::string LobbyHintText(uint8_t hint);
@@ -50,7 +72,11 @@ std::string ShownPlayerName(std::string_view name);
 void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& view);
 void DrawRoomTexts(Canvas& canvas, const LobbyTextView& view);
 void DrawEnterIpTexts(Canvas& canvas, const LobbyTextView& view);
-// "Пожалуйста ждите ...", centred on x = 400 at y = 110.
+// "Пожалуйста ждите ...", centred on x = 400 in a dark box of its own across
+// kWaitNoticeTop..kWaitNoticeBottom: higher up it would lie over the
+// subtitle under the title, and the screen under it shows through a bare text.
+inline constexpr int kWaitNoticeTop = 276;
+inline constexpr int kWaitNoticeBottom = 324;
 void DrawWaitNotice(Canvas& canvas);
 
 } // namespace vv

@@ -408,7 +408,7 @@ TEST_F(LobbyTest, AJoinThatCannotBeMadeSaysWhyWithTheNoticeUpMeanwhile) {
         self->clock().Advance(kWaitPassMs);
         bool red = false;
         for (int x = 330; x <= 470 && !red; ++x)
-            for (int y = 112; y <= 128 && !red; ++y)
+            for (int y = kWaitNoticeTop; y <= kWaitNoticeBottom && !red; ++y)
                 red = (self->pixel(x, y) & 0xFFFFFF) == 0xFF0000;
         noticeShown = noticeShown && red;
     });

@@ -225,9 +225,10 @@ void TForm1::LobbyJoin() {
     try {
         DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
     } catch (const EDXPlayError&) {
-        // Turned away or unanswered: a fresh listing tells which.
+        // Turned away or unanswered: a fresh listing tells the help line
+        // which; the transport's own words go to the box as well.
         RefusedJoin(KeyOf(chosen));
-        return;
+        throw;
     }
     SyncPlayerFish();
 

@@ -397,9 +397,6 @@ TEST_F(LobbyTest, ALateJoinerIsTurnedAwayFromAGameInPlay) {
 }
 
 TEST_F(LobbyTest, AJoinThatCannotBeMadeSaysWhyWithTheNoticeUpMeanwhile) {
-    // A session for two: Bob takes its other seat while Carol still sees it listed.
-    BarePeer pair(net, "PAIR", uint8_t(0), 2);
-    Harness& bob = Add("Bob");
     int passes = 0;
     bool noticeShown = true;
     Harness* self = nullptr;
@@ -413,8 +410,28 @@ TEST_F(LobbyTest, AJoinThatCannotBeMadeSaysWhyWithTheNoticeUpMeanwhile) {
         noticeShown = noticeShown && red;
     });
     self = &carol;
-    OpenLobby(bob);
+
+    // A host that was listed and then went away: the try waits as long as a
+    // bad line may need, keeps the notice up all the while, and then says why.
+    BarePeer gone(net, "GONE", uint8_t(0), 6);
     OpenLobby(carol);
+    ASSERT_EQ(carol->LobbySessionCount(), 1);
+    gone.play.CloseSession();
+    net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(carol->Scene, scene::MP);
+    EXPECT_FALSE(carol->DXPlay1->IsOpen());
+    ASSERT_EQ(carol.shell().boxes.size(), 1u);
+    EXPECT_EQ(carol.shell().boxes.back().text, "Session GONE does not answer: its host has gone");
+    EXPECT_GT(passes, 100);
+    EXPECT_TRUE(noticeShown);
+
+    // A session for two whose other seat Bob takes after Carol listed it: the
+    // host refuses her, and the list she is shown again marks it full, so the
+    // next click says so without trying.
+    BarePeer pair(net, "PAIR", uint8_t(0), 2);
+    Harness& bob = Add("Bob");
+    OpenLobby(bob);
+    net.WhileOthersRun(carol, [&] { carol.click(at::RefreshX, at::RefreshY); });
     ASSERT_EQ(carol->LobbySessionCount(), 1);
     net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
     ASSERT_EQ(bob->Scene, scene::MP2);
@@ -422,21 +439,14 @@ TEST_F(LobbyTest, AJoinThatCannotBeMadeSaysWhyWithTheNoticeUpMeanwhile) {
     net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
     EXPECT_EQ(carol->Scene, scene::MP);
     EXPECT_FALSE(carol->DXPlay1->IsOpen());
-    ASSERT_EQ(carol.shell().boxes.size(), 1u);
-    EXPECT_EQ(carol.shell().boxes.back().text, "Session PAIR is full");
-
-    // Its host goes away (Bob carries the session on, elsewhere): Carol's
-    // next try waits as long as a bad line may need, keeps the notice up all
-    // the while, and then says why.
-    pair.play.CloseSession();
-    passes = 0;
-    net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
-    EXPECT_EQ(carol->Scene, scene::MP);
-    EXPECT_FALSE(carol->DXPlay1->IsOpen());
     ASSERT_EQ(carol.shell().boxes.size(), 2u);
-    EXPECT_EQ(carol.shell().boxes.back().text, "Session PAIR does not answer: its host has gone");
-    EXPECT_GT(passes, 100);
-    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(carol.shell().boxes.back().text, "Session PAIR is full");
+    EXPECT_EQ(carol->lobby.Hint, kHintFull);
+    ASSERT_EQ(carol->LobbySessionCount(), 1);
+    net.WhileOthersRun(carol, [&] { carol.click(at::JoinX, at::JoinY); });
+    EXPECT_EQ(carol->lobby.Hint, kHintFull);
+    EXPECT_EQ(carol.shell().boxes.size(), 2u) << "not even tried";
+    EXPECT_FALSE(carol->DXPlay1->IsOpen());
 }
 
 TEST_F(LobbyTest, PlayersOfASessionTakeDifferentColours) {

@@ -109,7 +109,7 @@ enum Mark : uint8_t {
       Unused(), Unused(), Unused())                                                                                \
     X(ReadyChanged, 37, Event, Anyone, "the sender's mark in the room changed",                                   \
       Any("lobby mark: 0 not ready, 1 ready, 2 in game", 0, 255), Unused(), Unused())                              \
-    X(RoundOver, 38, Event, Host, "the round ended: results and the score question",                              \
+    X(RoundOver, 38, Event, Anyone, "the round ended: results and the score question",                              \
       Any("reason: 5 the sender won, 1 the host ended the round, 0 the host left", 0, 255),                        \
       Any("the round that ended; 0: the receiver's", 0, UINT16_MAX), Unused())                                     \
     X(FishSpawned, 39, Event, Host, "an enemy fish enters the sea",                                               \

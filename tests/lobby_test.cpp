@@ -16,6 +16,7 @@
 #include "support/lobby_fixture.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_text.h"
+#include "ui/results_table.h"
 #include "world/player.h"
 
 namespace vv::test {
@@ -554,6 +555,60 @@ TEST_F(LobbyTest, AnEmptyListingSaysNothingWasFoundThere) {
         net.WhileOthersRun(bob, [&] { bob.click(at::RefreshX, at::RefreshY); });
         EXPECT_EQ(bob->lobby.ListedAddress, c.listed);
         EXPECT_EQ(DescribeListing(bob->lobby, 0).empty, Utf8ToCp1251(c.empty));
+    }
+}
+
+TEST_F(LobbyTest, TheRoomTellsWhoLeftAndWhoHostsNow) {
+    Harness& alice = Add("Alice");
+    Harness& bob = Add("Bob");
+    Harness& carol = Add("Carol");
+    Host(alice);
+    Join(bob);
+    Join(carol);
+    AllSee({&alice, &bob, &carol}, 3);
+    bob.frames(1);
+    carol.frames(1);
+
+    net.WhileOthersRun(alice, [&] { alice.click(at::BackX, at::BackY); });
+    AllSee({&bob, &carol}, 2);
+    ASSERT_TRUE(net.RunUntil([&] { return bob->DXPlay1->IsHost() || carol->DXPlay1->IsHost(); }));
+    bob.frames(1);
+    carol.frames(1);
+    Harness& host = bob->DXPlay1->IsHost() ? bob : carol;
+    Harness& other = &host == &bob ? carol : bob;
+    const std::string hostName = host->DXPlay1->Players()[0].Name;
+    auto texts = [](Harness& h) {
+        std::vector<std::string> out;
+        for (const auto& n : h->lobby.Notices)
+            out.push_back(n.text);
+        return out;
+    };
+    EXPECT_EQ(texts(host), (std::vector<std::string>{Utf8ToCp1251("Игрок Alice вышел из игры."),
+                                                     Utf8ToCp1251("Игру теперь ведёте вы.")}));
+    EXPECT_EQ(texts(other), (std::vector<std::string>{Utf8ToCp1251("Игрок Alice вышел из игры."),
+                                                      Utf8ToCp1251("Игру теперь ведёт ") + hostName + "."}));
+    // The notices go after a few seconds.
+    other.advance(6000);
+    other.frames(1);
+    EXPECT_EQ(other->LobbyView().gameName, "GAME");
+}
+
+TEST(FishLabels, StackedNamesAreSpreadAndKeptBelowTheHud) {
+    struct Case {
+        const char* what;
+        std::vector<FishLabel> labels;
+        std::vector<int> ys;
+    } cases[] = {
+        {"three at one spot", {{300, 200, "a"}, {300, 200, "b"}, {300, 200, "c"}}, {200, 216, 232}},
+        {"side by side stay", {{100, 200, "a"}, {300, 200, "b"}}, {200, 200}},
+        {"under the HUD band", {{100, 10, "a"}, {110, 40, "b"}}, {kLabelTop, kLabelTop + kLabelHeight}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpreadLabels(c.labels, [](const std::string&) { return 80; });
+        ASSERT_EQ(c.labels.size(), c.ys.size());
+        for (std::size_t i = 0; i < c.ys.size(); ++i)
+            EXPECT_EQ(c.labels[i].y, c.ys[i]) << i;
     }
 }
 

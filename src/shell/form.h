@@ -175,6 +175,10 @@ class TForm1 : public SeaContext {
     // The help line a room item asks for, as this player sees it.
     uint8_t RoomHintFor(uint8_t hint) const;
     bool LobbyEscape();
+    // A notice about the session's players, shown for a few seconds.
+    void PostNotice(std::string cp1251);
+    // Tells a change of host, seen since the last frame.
+    void WatchSessionNotices();
     bool LobbyEnter(int item);
     void LobbyTyped(int key);
     // What the lobby scenes' texts show this frame.

@@ -406,6 +406,33 @@ void TForm1::LobbyNavigated() {
     lobby.Hint = RoomHintFor(LobbyHintForItem(screen, menu.SelectedItem));
 }
 
+namespace {
+constexpr uint64_t kNoticeMs = 5000;
+constexpr std::size_t kNoticeLines = 3;
+} // namespace
+
+void TForm1::PostNotice(std::string cp1251) {
+    const uint64_t now = platform.clock->NowMs();
+    std::erase_if(lobby.Notices, [&](const LobbyState::Notice& n) { return n.untilMs <= now; });
+    if (lobby.Notices.size() >= kNoticeLines) lobby.Notices.erase(lobby.Notices.begin());
+    lobby.Notices.push_back({std::move(cp1251), now + kNoticeMs});
+}
+
+void TForm1::WatchSessionNotices() {
+    if (!DXPlay1->IsOpen() || DXPlay1->Players().Count() == 0) {
+        lobby.HostId = 0;
+        return;
+    }
+    // The others are listed in the order they came in, so when this player
+    // does not host, the first of them does.
+    const TDXPlayPlayers& players = DXPlay1->Players();
+    const bool self = DXPlay1->IsHost() || players.Count() < 2;
+    const TDXPlayPlayer& host = self ? players[0] : players[1];
+    if (lobby.HostId != 0 && host.Id != lobby.HostId && (Scene == scene::MP2 || InRunningGame()))
+        PostNotice(NewHostNotice(host.Name, self));
+    lobby.HostId = host.Id;
+}
+
 uint8_t TForm1::RoomHintFor(uint8_t hint) const {
     // A client's round count is the host's to set: its item says so rather
     // than offer a field the client cannot type into.

@@ -74,6 +74,7 @@ void TForm1::DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& playe
     // moves down one place: the fish move with them, so later messages still
     // land on the right fish.
     AlignPlayerFish(*this, ListedIds(play, player.Id));
+    if (Scene == scene::MP2 || InRunningGame()) PostNotice(LeftNotice(player.Name));
 }
 
 void TForm1::DXPlay1Close(TCustomDXPlay& /*play*/) {

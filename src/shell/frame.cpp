@@ -80,6 +80,10 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
             view.multiplayer = &multiplayer;
         }
     }
+    WatchSessionNotices();
+    const uint64_t now = platform.clock->NowMs();
+    for (const LobbyState::Notice& n : lobby.Notices)
+        if (n.untilMs > now) view.notices.push_back(n.text);
     std::optional<LobbyTextView> lobbyView;
     if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
         view.lobby = &lobbyView.emplace(LobbyView());

@@ -122,7 +122,9 @@ MultiplayerHud TForm1::GameMultiplayerHud() {
     if (count > 0 && (world.RoundIntro || !Timer2.Enabled())) {
         for (int i = 0; i < count; ++i)
             if (const TPlayer* p = world.PlayerFishAt(i); p && p->Shown)
-                mp.labels.push_back({p->X + p->NameOffset, p->Y - 20, p->PlayerName + p->StarTag});
+                mp.labels.push_back(
+                    {p->X + p->NameOffset, p->Y - 20, p->PlayerName + p->StarTag, i == world.LocalIndex});
+        SpreadLabels(mp.labels, [this](const std::string& t) { return NameTextWidth(t); });
     }
     if (world.TableDirty) {
         results.clear();

@@ -50,6 +50,15 @@ struct LobbyState {
     bool Listed = false;
     // The address could not be asked at all (it is no address).
     bool AddressUnusable = false;
+    // Short notices about the session's players (Windows-1251), each shown
+    // until its time; the room and the round show them.
+    struct Notice {
+        std::string text;
+        uint64_t untilMs = 0;
+    };
+    std::vector<Notice> Notices;
+    // The host as last seen, so a change of host is told; 0 outside a session.
+    uint32_t HostId = 0;
     // The room's frame sprite while "MP2" is on show.
     SpriteRef<TFonB> RoomPanel;
 

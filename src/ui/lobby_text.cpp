@@ -45,6 +45,9 @@ struct Texts {
     std::string notAnAddress = Utf8ToCp1251("Адрес - это четыре числа через точку.");
     std::string noRoom = Utf8ToCp1251("мест нет");
     std::string gameCaption = Utf8ToCp1251("Игра: ");
+    std::string left = Utf8ToCp1251("Игрок %s вышел из игры.");
+    std::string newHost = Utf8ToCp1251("Игру теперь ведёт %s.");
+    std::string selfHost = Utf8ToCp1251("Игру теперь ведёте вы.");
     std::string pressReady = Utf8ToCp1251("Нажмите ГОТОВ.");
     std::string waitAll = Utf8ToCp1251("Дождитесь, когда все будут готовы и нажмите СТАРТ.");
     std::string setRounds = Utf8ToCp1251("Установить количество раундов.");
@@ -244,6 +247,29 @@ void DrawEnterIpTexts(Canvas& canvas, const LobbyTextView& v) {
         return;
     }
     canvas.TextOut(390 - w / 2, 300, WithCursor(v.ipText, v.frameCounter, false, 16));
+}
+
+std::string LeftNotice(std::string_view playerName) {
+    return Filled(T().left, ShownPlayerName(playerName));
+}
+
+std::string NewHostNotice(std::string_view hostName, bool self) {
+    return self ? T().selfHost : Filled(T().newHost, ShownPlayerName(hostName));
+}
+
+void DrawNotices(Canvas& canvas, const std::vector<std::string>& notices, bool room) {
+    canvas.SetBrushClear(true);
+    canvas.SetFont(kSansFont, 12, true);
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        const std::string& n = notices[i];
+        const int y = room ? 412 + 20 * int(i) : 70 + 20 * int(i);
+        const int x = room ? 450 : 400 - canvas.TextWidth(n) / 2;
+        // A dark copy under it keeps it readable over the bright sea.
+        canvas.SetFontColor(kBlack);
+        canvas.TextOut(x + 1, y + 1, n);
+        canvas.SetFontColor(Rgb{255, 230, 120});
+        canvas.TextOut(x, y, n);
+    }
 }
 
 void DrawWaitNotice(Canvas& canvas) {

@@ -69,6 +69,12 @@ std::string LobbyHintText(uint8_t hint);
 // A player's name as the room and the game show it: the game's 10 characters.
 std::string ShownPlayerName(std::string_view name);
 
+// The notices of a player who left and of a new host.
+std::string LeftNotice(std::string_view playerName);
+std::string NewHostNotice(std::string_view hostName, bool self);
+// Notices drawn over the room (beside its buttons) or the round (under the HUD band).
+void DrawNotices(Canvas& canvas, const std::vector<std::string>& notices, bool room);
+
 void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& view);
 void DrawRoomTexts(Canvas& canvas, const LobbyTextView& view);
 void DrawEnterIpTexts(Canvas& canvas, const LobbyTextView& view);

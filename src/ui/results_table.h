@@ -26,7 +26,15 @@ void SortResultsRows(ResultsRows& rows);
 struct FishLabel {
     int x = 0, y = 0;
     std::string text; // name and star tag
+    bool own = false; // the local player's fish: its name stands out
 };
+
+// The top of the sea below the HUD band: no name is drawn higher.
+inline constexpr int kLabelTop = 64;
+inline constexpr int kLabelHeight = 16;
+// Moves labels that would overlap an earlier one down, one line at a time, so
+// names of fish that start at one spot stay readable. `width` measures a text.
+void SpreadLabels(std::vector<FishLabel>& labels, const std::function<int(const std::string&)>& width);
 
 struct MultiplayerHud {
     // Empty while the labels are not drawn (between rounds, no session).

@@ -214,9 +214,19 @@ namespace {
 void DrawFishLabels(Canvas& canvas, const MultiplayerHud& mp) {
     canvas.SetBrushClear(true);
     canvas.SetFont(kDisplayFont, 12, false);
-    canvas.SetFontColor(kRed);
-    for (const FishLabel& label : mp.labels)
+    for (const FishLabel& label : mp.labels) {
+        if (!label.own) {
+            canvas.SetFontColor(kRed);
+            canvas.TextOut(label.x, label.y, label.text);
+            continue;
+        }
+        // The player's own fish: its name in gold over a dark copy, so it is
+        // found at once among the others and the sea's own fish.
+        canvas.SetFontColor(kBlack);
+        canvas.TextOut(label.x + 1, label.y + 1, label.text);
+        canvas.SetFontColor(Rgb{255, 215, 0});
         canvas.TextOut(label.x, label.y, label.text);
+    }
 }
 
 // Drawn over the round results panel; the canvas is still in the caption's
@@ -312,6 +322,9 @@ void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
         DrawRoomTexts(canvas, *view.lobby);
     else if (view.lobby && s == "EnterIP")
         DrawEnterIpTexts(canvas, *view.lobby);
+
+    if (!view.notices.empty() && (s == "MP2" || s == "Game" || s == "ExitGame?"))
+        DrawNotices(canvas, view.notices, s == "MP2");
 
     if (s == "Exit?" || s == "ExitGame?") DrawExitQuestion(canvas, view);
 }

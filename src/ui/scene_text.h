@@ -42,6 +42,8 @@ struct SceneTextView {
     const MultiplayerHud* multiplayer = nullptr;
     // The lobby scenes' own view, while one of them is on show.
     const LobbyTextView* lobby = nullptr;
+    // Notices about the session's players, in the room and the round.
+    std::vector<std::string> notices{};
 };
 
 // The field text with its blinking cursor: "|" appended in half of every 32

@@ -388,23 +388,55 @@ TEST(KeySum, AddsEveryReleaseAndRestartsWithTheMenu) {
     EXPECT_EQ(h->text.KeySum, 0u);
 }
 
-TEST(LobbyFields, ReleasedKeysTypeNamesAndRoundCounts) {
+// A key as the window reports it: pressed, the text it typed, released.
+void Stroke(Harness& h, int key, std::string_view typed, bool shiftOnRelease = false) {
+    h.key_down(key);
+    h.type(typed);
+    h.key_up(key, shiftOnRelease);
+}
+
+TEST(LobbyFields, NamesTakeTheTypedTextWhateverTheKeysWere) {
     Harness h;
     h->Settings.NetPlayerName.Clear();
     h->text.EditPlayerName = true;
-    h.key_up('A', true); // Shift: upper case
-    h.key_up('B');       // lower case
-    h.shell().capsLock = true;
-    h.key_up('C');       // Caps Lock: upper case
-    h.key_up('7', true); // a digit stays a digit
-    h.key_up(vk::Back);
-    h.key_up(vk::OemPeriod); // not a name character
-    EXPECT_EQ(h->Settings.NetPlayerName, "AbC");
-    for (int i = 0; i < 12; ++i)
-        h.key_up('X');
-    EXPECT_EQ(h->Settings.NetPlayerName.Length(), 10u);
+    // Shift let go before the letter: the text input already said "B".
+    h.key_down(vk::Shift);
+    h.key_down('B', true);
+    h.type("B");
+    h.key_up(vk::Shift);
+    h.key_up('B');
+    // A Russian layout: the keys are those of Latin letters.
+    Stroke(h, 'F', "А");
+    Stroke(h, 'Y', "н");
+    Stroke(h, vk::OemPeriod, "ю");
+    Stroke(h, '7', "7", true);
+    Stroke(h, vk::OemMinus, "-"); // no name character
+    EXPECT_EQ(h->Settings.NetPlayerName, Utf8ToCp1251("BАню7"));
 
+    // Backspace erases one character, on its press (and its repeats), not again on release.
+    h.key_down(vk::Back);
+    h.text(8);
+    h.key_up(vk::Back);
+    EXPECT_EQ(h->Settings.NetPlayerName, Utf8ToCp1251("BАню"));
+
+    // Ten bytes at most, as the settings file and the network keep them.
+    h.type("ЩукаЩукаЩука");
+    EXPECT_EQ(h->Settings.NetPlayerName, Utf8ToCp1251("BАнюЩукаЩу"));
+
+    // The game's name takes text the same way; the player's name is left alone.
     h->text.EditPlayerName = false;
+    h->text.EditSessionName = true;
+    h->Settings.SessionName.Clear();
+    h.type("Море 2!");
+    EXPECT_EQ(h->Settings.SessionName, Utf8ToCp1251("Море2"));
+    EXPECT_EQ(h->Settings.NetPlayerName, Utf8ToCp1251("BАнюЩукаЩу"));
+    h->text.EditSessionName = false;
+    h.type("x");
+    EXPECT_EQ(h->Settings.SessionName, Utf8ToCp1251("Море2")) << "no field open, nothing taken";
+}
+
+TEST(LobbyFields, RoundCountTakesDigitKeys) {
+    Harness h;
     h->text.EditRounds = true;
     h.key_up(vk::Numpad1);
     h.key_up('2');

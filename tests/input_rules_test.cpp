@@ -222,18 +222,32 @@ TEST(TextEntry, TypedCharactersKeptDroppedAndErased) {
                                       "abcX"));
 }
 
-TEST(TextEntry, LobbyFieldKeys) {
+TEST(TextEntry, NameFieldsKeepLettersOfBothAlphabetsAndDigits) {
     struct Case {
-        int key;
-        bool upper;
-        char expected;
+        uint8_t ch;
+        bool kept;
     } cases[] = {
-        {'A', true, 'A'}, {'A', false, 'a'}, {'Z', false, 'z'}, {'5', true, '5'}, {'5', false, '5'},
-        {0x60, false, 0}, {0xBE, false, 0},  {'@', false, 0},   {'[', true, 0},   {32, false, 0},
+        {'A', true},   {'z', true},   {'0', true},   {'9', true},  {0xC0, true},
+        {0xFF, true},  {0xA8, true},  {0xB8, true}, // А я Ё ё
+        {0xB2, true},  {0xBF, true},                // І ї
+        {' ', false},  {'.', false},  {':', false},  {'@', false}, {'_', false},
+        {0xAB, false}, {0xB9, false}, {0x96, false}, {13, false},  {0x7F, false}, // « № – Enter Delete
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NameFieldChar(c.key, c.upper), c.expected) << c.key;
+        EXPECT_EQ(KeepsNameChar(c.ch), c.kept) << int(c.ch);
 
+    ShortString<10> name;
+    for (char c : std::string("Ab1 \xC6\xB8-"))
+        TypeNameInto(name, uint8_t(c));
+    EXPECT_EQ(name, std::string_view("Ab1\xC6\xB8"));
+    TypeNameInto(name, kBackspaceChar);
+    EXPECT_EQ(name, std::string_view("Ab1\xC6"));
+    for (int i = 0; i < 12; ++i)
+        TypeNameInto(name, 0xDF);
+    EXPECT_EQ(name.Length(), 10u) << "ten bytes, as stored and sent";
+}
+
+TEST(TextEntry, RoundFieldKeys) {
     struct Round {
         int key;
         char expected;

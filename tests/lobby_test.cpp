@@ -172,14 +172,13 @@ TEST_F(LobbyTest, RefusedActionsSayWhatIsMissing) {
         EXPECT_FALSE(alice->DXPlay1->IsOpen());
     }
 
-    // Typed into the fields by keys: Enter starts and ends the typing.
+    // Typed into the fields: a click starts the typing, Enter ends it.
     alice.click(at::SessionFieldX, at::SessionFieldY);
     EXPECT_TRUE(alice->text.EditSessionName);
-    for (int key : {'G', 'O'})
-        alice.key_up(key, true);
+    alice.type("Юг");
     alice.key_up(vk::Return);
     EXPECT_FALSE(alice->text.EditSessionName);
-    EXPECT_EQ(alice->Settings.SessionName.View(), "GO");
+    EXPECT_EQ(alice->Settings.SessionName, Utf8ToCp1251("Юг"));
     alice.click(at::CreateX, at::CreateY);
     ASSERT_EQ(alice->Scene, scene::MP2);
 
@@ -187,6 +186,7 @@ TEST_F(LobbyTest, RefusedActionsSayWhatIsMissing) {
     bob->Settings.NetPlayerName.Clear();
     net.WhileOthersRun(bob, [&] { bob.click(at::RefreshX, at::RefreshY); });
     ASSERT_EQ(bob->LobbySessionCount(), 1);
+    EXPECT_EQ(bob->DXPlay1->SessionNames()[0].Name, Utf8ToCp1251("Юг"));
     bob.click(at::JoinX, at::JoinY);
     EXPECT_EQ(bob->lobby.Hint, 9);
     EXPECT_FALSE(bob->DXPlay1->IsOpen());

@@ -42,7 +42,7 @@ bool IsQuestion(std::string_view s) {
 }
 } // namespace
 
-void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
+void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     // The key that closed a message box about the score server.
     if (text.DialogGuard) {
         if (key == vk::Return || key == vk::Escape || key == vk::Space) text.DialogGuard = false;
@@ -141,20 +141,11 @@ void TForm1::FormKeyUp(int key, bool shift, bool /*ctrl*/, bool alt) {
     // F5 asks for the multiplayer score table to be rebuilt.
     if (key == vk::F1 + 4) world.TableDirty = true;
 
-    // The lobby's typed fields.
-    const bool upper = shift || platform.shell->CapsLock();
-    if (const char c = NameFieldChar(key, upper)) {
-        if (text.EditSessionName)
-            Settings.SessionName.Append(c);
-        else if (text.EditPlayerName)
-            Settings.NetPlayerName.Append(c);
-    }
-    if (text.EditRounds)
+    // The round count takes digit keys; the lobby's names take typed
+    // characters (FormKeyPress), so the layout and Shift are the system's.
+    if (text.EditRounds) {
         if (const char c = RoundFieldChar(key)) text.RoundsText.Append(c);
-    if (key == vk::Back) {
-        if (text.EditSessionName) Settings.SessionName.PopBack();
-        if (text.EditPlayerName) Settings.NetPlayerName.PopBack();
-        if (text.EditRounds) text.RoundsText.PopBack();
+        if (key == vk::Back) text.RoundsText.PopBack();
     }
     // The server address.
     LobbyTyped(key);
@@ -225,6 +216,10 @@ void TForm1::FormKeyPress(uint8_t& ch) {
         TypeInto(Settings.AddText, ch);
     else if (Scene == scene::EnterName)
         TypeInto(text.EnteredName, ch);
+    else if (text.EditSessionName)
+        TypeNameInto(Settings.SessionName, ch);
+    else if (text.EditPlayerName)
+        TypeNameInto(Settings.NetPlayerName, ch);
 }
 
 } // namespace vv

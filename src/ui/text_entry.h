@@ -1,9 +1,10 @@
 #pragma once
 // Rules of the typed fields: which characters a field keeps, and how the
-// lobby's name and round fields turn key codes into characters.
+// round field turns key codes into digits.
 
 #include <cstdint>
 
+#include "platform/cp1251.h"
 #include "platform/short_string.h"
 
 namespace vv {
@@ -25,13 +26,20 @@ template <std::size_t N> void TypeInto(ShortString<N>& field, uint8_t ch) {
         field.Append(static_cast<char>(ch));
 }
 
-// A released key for the lobby's name fields: a digit as itself, a letter in
-// upper case when `upper` (Shift or Caps Lock) else lower case; 0 for any
-// other key.
-inline char NameFieldChar(int key, bool upper) {
-    if (key >= '0' && key <= '9') return static_cast<char>(key);
-    if (key >= 'A' && key <= 'Z') return static_cast<char>(upper ? key : key + 32);
-    return 0;
+// The lobby's names (a player's and a game's) keep letters of either
+// alphabet and digits: they are shown in rows, over fish and in other
+// players' rooms, where signs would only confuse.
+inline bool KeepsNameChar(uint8_t ch) {
+    return (ch >= '0' && ch <= '9') || Cp1251Lower(ch) != Cp1251Upper(ch);
+}
+
+// A typed character for a name field: Backspace takes the last character
+// off, a letter or digit goes on the end while there is room.
+template <std::size_t N> void TypeNameInto(ShortString<N>& field, uint8_t ch) {
+    if (ch == kBackspaceChar)
+        field.PopBack();
+    else if (KeepsNameChar(ch))
+        field.Append(static_cast<char>(ch));
 }
 
 // A released key for the round count: a digit of the top row or the numeric

@@ -2,6 +2,7 @@
 
 #include "net/net_discovery.h"
 
+#include "platform/key_map.h"
 #include "platform/sdl_display.h"
 
 #include <SDL.h>
@@ -158,6 +159,11 @@ void Harness::text(uint8_t ch) {
     e.kind = WindowEvent::Kind::Char;
     e.ch = ch;
     send(e);
+}
+
+void Harness::type(std::string_view utf8) {
+    for (char c : TypedTextToCp1251(utf8))
+        text(uint8_t(c));
 }
 
 void Harness::mouse_move(int x, int y) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/form.h"
@@ -70,6 +71,9 @@ class Harness {
     void key_down(int vk, bool shift = false, bool ctrl = false, bool alt = false);
     void key_up(int vk, bool shift = false, bool ctrl = false, bool alt = false);
     void text(uint8_t cp1251Char);
+    // Text as the system's text input hands it over (UTF-8), turned into
+    // typed characters the way the window does.
+    void type(std::string_view utf8);
     void mouse_move(int x, int y);
     void click(int x, int y);
     void close();

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -708,6 +714,167 @@ TEST_F(DXPlayTest, WaitingPositionsCoalesceAndMessagesAreKept) {
     EXPECT_THAT(fromBob, ElementsAre("Bob: b399", "Bob: news from Bob 0", "Bob: b399", "Bob: news from Bob 1",
                                      "Bob: b399", "Bob: news from Bob 2"));
     EXPECT_THAT(fromCarol, ElementsAre("Carol: c399", "Carol: last from Carol"));
+}
+
+// Stands between a joiner and its host on loopback and passes on what each
+// sends, except that a datagram from the host carrying given bytes may be lost
+// (once), or held back until one carrying other bytes has gone through.
+class Relay {
+  public:
+    explicit Relay(uint16_t hostPort) : hostPort_(hostPort) {
+        for (int& fd : fds_) {
+            fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+    }
+    ~Relay() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int fd : fds_)
+            close(fd);
+    }
+    // Where the joiner asks in.
+    uint16_t Port() const {
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        getsockname(fds_[0], reinterpret_cast<sockaddr*>(&a), &size);
+        return ntohs(a.sin_port);
+    }
+    void LoseOnce(const std::string& carrying) { rules_.push_back({carrying, ""}); }
+    void HoldUntilAfter(const std::string& carrying, const std::string& after) {
+        rules_.push_back({carrying, after});
+    }
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
+
+  private:
+    struct Rule {
+        std::string carrying, after; // after empty: lost
+        bool used = false;
+    };
+    static bool Carries(const std::vector<uint8_t>& d, const std::string& bytes) {
+        return std::search(d.begin(), d.end(), bytes.begin(), bytes.end()) != d.end();
+    }
+    void Run() {
+        sockaddr_in joiner{}, host{};
+        host.sin_family = AF_INET;
+        host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        host.sin_port = htons(hostPort_);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> held;
+        while (!stop_) {
+            pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            std::vector<uint8_t> d(4096);
+            if (p[0].revents) { // from the joiner
+                socklen_t size = sizeof joiner;
+                const ssize_t n =
+                    recvfrom(fds_[0], d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&joiner), &size);
+                if (n > 0)
+                    sendto(fds_[1], d.data(), size_t(n), 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+            }
+            if (p[1].revents) { // from the host
+                const ssize_t n = recv(fds_[1], d.data(), d.size(), 0);
+                if (n <= 0) continue;
+                d.resize(size_t(n));
+                const auto toJoiner = [&](const std::vector<uint8_t>& bytes) {
+                    sendto(fds_[0], bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&joiner),
+                           sizeof joiner);
+                };
+                bool pass = true;
+                for (Rule& r : rules_) {
+                    if (r.used || !Carries(d, r.carrying)) continue;
+                    r.used = true;
+                    pass = false;
+                    if (!r.after.empty()) held.emplace_back(r.after, d);
+                }
+                if (!pass) continue;
+                toJoiner(d);
+                for (auto it = held.begin(); it != held.end();) {
+                    if (Carries(d, it->first)) {
+                        toJoiner(it->second);
+                        it = held.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+        }
+    }
+
+    uint16_t hostPort_;
+    int fds_[2] = {-1, -1}; // towards the joiner, towards the host
+    std::vector<Rule> rules_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Positions are not guaranteed, so one lost on the line holds back nothing,
+// but each keeps its place among its sender's messages. The line below loses
+// a message (the transport sends it again), holds a position back until the
+// next message is through, and loses the last position: what arrives is in the
+// order sent, has every message once, and ends where the fish stopped.
+TEST_F(DXPlayTest, PositionsKeepTheirPlaceAmongMessagesOnALossyLine) {
+    const NetGuid instance = *ParseGuid("{0000AAAA-0000-0000-0000-000000000024}");
+    const auto settings = [&](uint32_t id, const std::string& name) {
+        ServiceSettings s;
+        s.app = *ParseGuid(kGameGuid);
+        s.port = FreeUdpPort();
+        s.discoveryPort = FreeUdpPort();
+        s.sessionName = "GAME";
+        s.localId = id;
+        s.localName = name;
+        return s;
+    };
+    ServiceSettings aliceSettings = settings(1, "Alice");
+    aliceSettings.latestOnlyBelow = 7;
+    auto alice = SessionService::Host(aliceSettings, instance);
+    ASSERT_TRUE(alice);
+    Relay line(alice->ListenPort());
+    line.LoseOnce("message 1");
+    line.LoseOnce("s012");
+    line.HoldUntilAfter("s024", "message 2");
+    line.LoseOnce("s039");
+    line.Start();
+    std::vector<RosterEntry> others;
+    JoinFailure failure;
+    auto bob = SessionService::Join(settings(2, "Bob"), instance, kLoopback, line.Port(), others, failure);
+    ASSERT_TRUE(bob);
+
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+        char state[5];
+        std::snprintf(state, sizeof state, "s%03d", i);
+        sent.push_back(state);
+        if (i == 9) sent.push_back("message 1");
+        if (i == 24) sent.push_back("message 2");
+    }
+    for (const std::string& m : sent)
+        alice->Send(0, {reinterpret_cast<const uint8_t*>(m.data()), m.size()});
+
+    std::vector<std::string> got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until &&
+           (got.empty() || got.back() != "s039" || std::count(got.begin(), got.end(), "message 2") == 0)) {
+        std::deque<ServiceEvent> events;
+        bob->TakeEvents(events);
+        for (const ServiceEvent& e : events)
+            if (e.kind == ServiceEvent::Kind::Message) got.emplace_back(e.bytes.begin(), e.bytes.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The order sent, nothing before what was sent ahead of it; the last
+    // position may come twice, as it is made sure of.
+    std::vector<std::size_t> order;
+    for (const std::string& m : got)
+        order.push_back(std::size_t(std::find(sent.begin(), sent.end(), m) - sent.begin()));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << ::testing::PrintToString(got);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "message 1"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "message 2"), 1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "s039");
 }
 
 // The game closes the session from its own handlers; the close must neither

@@ -152,6 +152,7 @@ ServiceSettings TCustomDXPlay::Settings(const std::string& sessionName, const st
     s.localId = localId;
     s.localName = Cut(playerName, kMaxPlayerNameBytes);
     s.latestOnlyBelow = LatestOnlyBelow;
+    s.guaranteedState = GuaranteedState;
     s.onWaiting = OnEventsWaiting;
     return s;
 }

@@ -106,9 +106,11 @@ class TCustomDXPlay : public SessionLink {
     // address. Tests point it at the loopback network.
     std::vector<std::string> BroadcastAddresses;
     // Messages shorter than this are a player's current state: of those from
-    // one player only the newest waits to be raised (see ServiceSettings).
-    // Taken when a session opens.
+    // one player only the newest waits to be raised, and of our own only the
+    // newest is guaranteed (see ServiceSettings). Taken when a session opens.
     std::size_t LatestOnlyBelow = 0;
+    // Our own state goes out guaranteed all the same; for comparison.
+    bool GuaranteedState = false;
     // Called on the network thread, never the game's, when events start
     // waiting for `Poll`: a frame loop asleep can wake for them. Taken when a
     // session opens; must stay callable until the transport is gone.
@@ -149,7 +151,9 @@ class TCustomDXPlay : public SessionLink {
     void JoinSession(std::size_t row, const std::string& playerName);
     void CloseSession();
 
-    // Guaranteed and in order per sender; target 0 is everyone else.
+    // Guaranteed and in order per sender; target 0 is everyone else. A state
+    // (shorter than LatestOnlyBelow) keeps its place in that order, but only
+    // the newest is guaranteed to arrive.
     void SendData(uint32_t target, const void* data, std::size_t size);
     // Raises the events that came in since the last call, in order. Never
     // blocks. A handler may close the session: the rest are then dropped.

@@ -48,6 +48,9 @@ constexpr int kTogetherMs = 1000;
 // While a handshake or guaranteed data is in flight the thread looks again
 // this soon, so ENet's resends are not held back to the next beat.
 constexpr int kBusyServiceMs = 5;
+// A state sent last, with nothing after it, goes again guaranteed once it has
+// stood this long: the fish has stopped, and its last place must not be lost.
+constexpr int kSettleMs = 100;
 constexpr uint32_t kTimeoutMinimumMs = 6000;
 constexpr uint32_t kTimeoutMaximumMs = 12000;
 constexpr uint8_t kDataChannel = 0;
@@ -65,6 +68,20 @@ void SetTimeouts(ENetPeer* peer) {
 
 void SendOn(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, kDataChannel, packet) < 0) enet_packet_destroy(packet);
+}
+
+// A state goes unguaranteed but sequenced, on the same channel as the
+// messages: ENet then drops one that arrives after a newer one or after a
+// message sent later, and holds one back until the messages sent before it
+// are in, so a state never crosses a message either way.
+void SendStateOn(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
+    // ENet thins out unguaranteed packets while the round trip grows, as a
+    // guard against congestion. A few bytes a frame congest nothing, and on a
+    // jittery line it would throw away most of them.
+    peer->packetThrottleDeceleration = 0;
+    peer->packetThrottle = peer->packetThrottleLimit;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), 0);
     if (packet && enet_peer_send(peer, kDataChannel, packet) < 0) enet_packet_destroy(packet);
 }
 
@@ -106,6 +123,10 @@ struct SessionService::State {
         bool linked = false;
         int64_t lastHeard = 0;
         std::vector<std::vector<uint8_t>> outbox;
+        bool outboxEndsInState = false;
+        // Our state sent unguaranteed with nothing sent after it yet, and when.
+        std::vector<uint8_t> unsettled;
+        int64_t unsettledSince = 0;
     };
     // A link that asked in and has not yet said who it is, or has greeted us
     // before the host's introduction of it arrived.
@@ -196,10 +217,35 @@ struct SessionService::State {
     void Flush() { enet_host_flush(host); }
 
     void SendTo(Member& m, const std::vector<uint8_t>& wire) {
+        m.outboxEndsInState = false;
         if (m.linked && m.peer)
             SendOn(m.peer, wire);
         else
             m.outbox.push_back(wire);
+    }
+
+    void SendStateTo(Member& m, const std::vector<uint8_t>& wire) {
+        if (!m.linked || !m.peer) {
+            // Waits with the messages, guaranteed; only the newest waits.
+            if (m.outboxEndsInState)
+                m.outbox.back() = wire;
+            else
+                m.outbox.push_back(wire);
+            m.outboxEndsInState = true;
+            return;
+        }
+        SendStateOn(m.peer, wire);
+        m.unsettled = wire;
+        m.unsettledSince = NowMs();
+    }
+
+    // The states that have stood long enough go again, guaranteed.
+    void Settle(int64_t now) {
+        for (Member& m : members) {
+            if (m.unsettled.empty() || now - m.unsettledSince < kSettleMs) continue;
+            if (m.linked && m.peer) SendOn(m.peer, m.unsettled);
+            m.unsettled.clear();
+        }
     }
 
     void Link(Member& m) {
@@ -208,6 +254,7 @@ struct SessionService::State {
         for (const auto& wire : m.outbox)
             SendOn(m.peer, wire);
         m.outbox.clear();
+        m.outboxEndsInState = false;
         Flush();
         changed.notify_all();
     }
@@ -271,8 +318,13 @@ struct SessionService::State {
     // How long the thread may sleep: to the next beat, or only a moment while
     // something is in flight.
     int WaitMs() {
-        int wait = int(std::clamp<int64_t>(nextBeat - NowMs(), 0, kBeatMs));
+        const int64_t now = NowMs();
+        int wait = int(std::clamp<int64_t>(nextBeat - now, 0, kBeatMs));
         if (lineCut) return wait;
+        for (const Member& m : members)
+            if (!m.unsettled.empty())
+                wait = std::min(wait,
+                                int(std::clamp<int64_t>(m.unsettledSince + kSettleMs - now, 0, kSettleMs)));
         for (std::size_t i = 0; i < host->peerCount; ++i) {
             const ENetPeer& p = host->peers[i];
             if (p.state == ENET_PEER_STATE_DISCONNECTED) continue;
@@ -311,6 +363,7 @@ struct SessionService::State {
                 if (now - s.since > kStrangerGraceMs) enet_peer_reset(s.peer);
             std::erase_if(strangers, [&](const Stranger& s) { return now - s.since > kStrangerGraceMs; });
         }
+        if (!lineCut && !lost) Settle(now);
         ServeDiscovery();
         if (!lineCut) Flush();
     }
@@ -738,10 +791,20 @@ std::unique_ptr<SessionService> SessionService::Join(const ServiceSettings& sett
 
 void SessionService::Send(uint32_t target, std::span<const uint8_t> payload) {
     const auto wire = EncodeData(payload);
+    const bool state = payload.size() < s_->settings.latestOnlyBelow && !s_->settings.guaranteedState;
     std::lock_guard lock(s_->mu);
     if (s_->lineCut || s_->lost || s_->stop) return;
-    for (State::Member& m : s_->members)
-        if (target == 0 || target == m.id) s_->SendTo(m, wire);
+    for (State::Member& m : s_->members) {
+        if (target != 0 && target != m.id) continue;
+        if (state) {
+            s_->SendStateTo(m, wire);
+            continue;
+        }
+        // The state sent before this message is not made sure of any more:
+        // repeated now, it would come after the message.
+        m.unsettled.clear();
+        s_->SendTo(m, wire);
+    }
     s_->Flush();
     if (s_->sleepingLong) {
         s_->sleepingLong = false;

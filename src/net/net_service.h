@@ -48,7 +48,16 @@ struct ServiceSettings {
     // Messages shorter than this are a player's current state, not news: of
     // those from one player only the newest waits for the game, so a stalled
     // game's queue grows with what must be told, not with time. 0: none.
+    //
+    // Our own state goes out the same way: only the newest counts, so one
+    // lost on the line is not sent again, and those after it do not wait for
+    // it. It still keeps its place among our messages: it is never raised
+    // after a message we sent after it, nor before one we sent before it.
+    // The state we sent last, with nothing after it, is made sure of a moment
+    // later, so a player who stops is seen where it stopped.
     std::size_t latestOnlyBelow = 0;
+    // Our own state goes out guaranteed, as a message does (for comparison).
+    bool guaranteedState = false;
     // Called on the service thread whenever events start waiting in an empty
     // queue, so a game asleep between frames can wake for them.
     std::function<void()> onWaiting;
@@ -89,7 +98,8 @@ class SessionService {
     SessionService& operator=(const SessionService&) = delete;
 
     // Guaranteed and in order; target 0 is every other player. A player whose
-    // link is still being made gets it once the link is up.
+    // link is still being made gets it once the link is up. A state (shorter
+    // than `latestOnlyBelow`) is not guaranteed, only its newest.
     void Send(uint32_t target, std::span<const uint8_t> payload);
     // Moves every waiting event to the end of `out`.
     void TakeEvents(std::deque<ServiceEvent>& out);

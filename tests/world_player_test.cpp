@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/sea_fixture.h"
 
 namespace vv::test {
@@ -317,6 +319,41 @@ TEST(MultiplayerPlayer, BroadcastsItsOwnMovesParksOutsidersAndLeavesWithTheLobby
     EXPECT_EQ(g.s.PlayerFishAt(0), nullptr);
     EXPECT_EQ(g.s.PlayerFishAt(1), nullptr);
     EXPECT_NE(g.s.PlayerFishAt(2), nullptr); // not in the game: stays for the lobby
+}
+
+// Another player's fish and a wild fish of the same kind look alike: the
+// players' fish swim in light (gold for the player's own), the wild one not.
+TEST(MultiplayerPlayer, PlayersFishAreLitAndTheWildFishOfTheirKindIsNot) {
+    SeaGame g;
+    g.s.SinglePlayer = false;
+    g.f.Scene = "Game";
+    TPlayer& own = g.AddPlayer(0);
+    TPlayer& other = g.AddPlayer(1);
+    g.s.LocalIndex = 0;
+    TFish& wild = *AddFish(g.f, 1, 0, 1);
+    own.Colour = other.Colour = 1;
+    own.Face(true);
+    other.Face(true);
+    wild.SizeDivisor = own.SizeDivisor = other.SizeDivisor = 2;
+    own.Shown = other.Shown = true;
+    own.X = 100, other.X = 350, wild.X = 600;
+    own.Y = other.Y = wild.Y = 300;
+
+    // Left of each fish's picture, halfway down: sea, or the fish's light.
+    auto beside = [&](int x) { return g.h.pixel(x - 4, 300 + kFishH / 4); };
+    auto rgb = [](uint32_t c) { return std::array<int, 3>{int(c >> 16), int(c >> 8 & 255), int(c & 255)}; };
+    g.Draw();
+    const auto o = rgb(beside(own.X)), p = rgb(beside(other.X));
+    EXPECT_GT(o[0], 60) << "gold: red and green";
+    EXPECT_GT(o[1], 60);
+    EXPECT_LT(o[2], o[1] / 2);
+    EXPECT_GT(p[0], 60) << "another player's: red";
+    EXPECT_LT(p[1], p[0] / 2);
+    EXPECT_EQ(beside(wild.X), 0u) << "the wild fish is drawn as it is";
+
+    g.s.SinglePlayer = true; // alone in the sea nobody needs telling apart
+    g.Draw();
+    EXPECT_EQ(beside(own.X), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "net/game_message.h"
+#include "sprites/glow.h"
 #include "world/enemies.h"
 #include "world/rules.h"
 #include "world/scenery.h"
@@ -52,6 +53,15 @@ void TPlayer::Render() {
     if (Protected) alpha = (StateTicks % 16) < 8 ? 100 : 150;
     const int pattern = Eating ? 4 : FramePos;
     const TRect r{X, Y, X + ImageItem->Width() / SizeDivisor, Y + ImageItem->Height() / SizeDivisor};
+    // A player's fish swims in light, so it is never taken for a wild fish of
+    // its kind: gold for the player's own, as its name, pale red for others.
+    if (!State().SinglePlayer) {
+        const int w = r.Width(), h = r.Height();
+        const int mx = std::max(12, w * 2 / 3), my = std::max(12, h);
+        const TRect halo{r.Left - mx, r.Top - my, r.Right + mx, r.Bottom + my};
+        const Rgb colour = IsLocal() ? Rgb{255, 215, 0} : Rgb{255, 120, 120};
+        DrawGlow(Engine()->Surface, halo, colour, 170 * alpha / 255);
+    }
     ImageItem->DrawAlpha(Engine()->Surface, r, pattern, alpha);
 }
 

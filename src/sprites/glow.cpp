@@ -4,40 +4,43 @@
 
 namespace vv {
 
-void DrawGlow(SDL_Surface* dest, const TRect& bounds, Rgb color, int alpha) {
-    if (!dest || alpha <= 0 || bounds.Width() <= 0 || bounds.Height() <= 0) return;
-    if (dest->format->BytesPerPixel != 4) return; // the back surface and every picture are 32-bit
-    alpha = std::min(alpha, 255);
-    SDL_Rect clip;
-    SDL_GetClipRect(dest, &clip);
-    const int left = std::max(bounds.Left, clip.x), right = std::min(bounds.Right, clip.x + clip.w);
-    const int top = std::max(bounds.Top, clip.y), bottom = std::min(bounds.Bottom, clip.y + clip.h);
-    if (left >= right || top >= bottom) return;
-    if (SDL_MUSTLOCK(dest) && SDL_LockSurface(dest) != 0) return;
+namespace {
 
-    const double cx = (bounds.Left + bounds.Right) / 2.0, cy = (bounds.Top + bounds.Bottom) / 2.0;
-    const double rx = bounds.Width() / 2.0, ry = bounds.Height() / 2.0;
-    for (int y = top; y < bottom; ++y) {
-        auto* row = static_cast<uint8_t*>(dest->pixels) + std::ptrdiff_t(y) * dest->pitch;
-        const double dy = (y + 0.5 - cy) / ry;
-        for (int x = left; x < right; ++x) {
-            const double dx = (x + 0.5 - cx) / rx;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 >= 1) continue;
+SurfacePtr PaintGlow(int width, int height, Rgb color, int alpha) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return s;
+    const float rx = float(width) / 2, ry = float(height) / 2;
+    const Uint32 rgb = Uint32(color.r) << 16 | Uint32(color.g) << 8 | color.b;
+    for (int y = 0; y < height; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        const float dy = (float(y) + 0.5f - ry) / ry;
+        for (int x = 0; x < width; ++x) {
+            const float dx = (float(x) + 0.5f - rx) / rx;
+            const float d2 = std::min(1.0f, dx * dx + dy * dy);
             // (1 - d²)² falls off smoothly and reaches the rim flat.
-            const double fall = (1 - d2) * (1 - d2);
-            const int a = int(alpha * fall + 0.5);
-            if (a == 0) continue;
-            auto* p = reinterpret_cast<Uint32*>(row) + x;
-            Uint8 r, g, b;
-            SDL_GetRGB(*p, dest->format, &r, &g, &b);
-            auto mix = [a](Uint8 under, uint8_t over) {
-                return Uint8((under * (255 - a) + over * a + 127) / 255);
-            };
-            *p = SDL_MapRGB(dest->format, mix(r, color.r), mix(g, color.g), mix(b, color.b));
+            const Uint32 a = Uint32(float(alpha) * (1 - d2) * (1 - d2) + 0.5f);
+            row[x] = a << 24 | rgb;
         }
     }
-    if (SDL_MUSTLOCK(dest)) SDL_UnlockSurface(dest);
+    SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_BLEND);
+    return s;
+}
+
+} // namespace
+
+void Glow::Draw(SDL_Surface* dest, const TRect& bounds, Rgb color, int alpha) {
+    const int width = bounds.Width(), height = bounds.Height();
+    // No light is larger than the screen it lights.
+    if (!dest || alpha <= 0 || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+    alpha = std::min(alpha, 255);
+    if (!picture_ || width != width_ || height != height_ || !(color == color_) || alpha != alpha_) {
+        picture_ = PaintGlow(width, height, color, alpha);
+        width_ = width, height_ = height, color_ = color, alpha_ = alpha;
+        if (!picture_) return;
+    }
+    SDL_Rect to{bounds.Left, bounds.Top, width, height};
+    SDL_BlitSurface(picture_.get(), nullptr, dest, &to);
 }
 
 } // namespace vv

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "net/game_message.h"
-#include "sprites/glow.h"
 #include "world/enemies.h"
 #include "world/rules.h"
 #include "world/scenery.h"
@@ -60,7 +59,7 @@ void TPlayer::Render() {
         const int mx = std::max(12, w * 2 / 3), my = std::max(12, h);
         const TRect halo{r.Left - mx, r.Top - my, r.Right + mx, r.Bottom + my};
         const Rgb colour = IsLocal() ? Rgb{255, 215, 0} : Rgb{255, 120, 120};
-        DrawGlow(Engine()->Surface, halo, colour, 170 * alpha / 255);
+        Light.Draw(Engine()->Surface, halo, colour, 170 * alpha / 255);
     }
     ImageItem->DrawAlpha(Engine()->Surface, r, pattern, alpha);
 }

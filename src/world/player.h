@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sprites/glow.h"
 #include "world/remote_track.h"
 #include "world/sea_sprite.h"
 
@@ -66,6 +67,9 @@ class TPlayer : public SeaSprite {
     RemoteTrack Track;
     int32_t TrackedX = 0, TrackedY = 0; // where the track last put the fish
     int32_t ReceivedX = -1;             // the last position's X, -1 before any
+
+    // The light a player's fish swims in, in multiplayer.
+    Glow Light;
 
     bool IsLocal() const { return PlayerIndex == State().LocalIndex; }
     // "Fish" + Colour + "R" (facing right) or "L", with the flags to match.

@@ -27,12 +27,17 @@ PLAYERS=(a b c)
 PEERS=(d e)
 declare -A NAME=([a]=Alice [b]=Bob [c]=Carol [d]=Dave [e]=Eve)
 declare -A PEER_IN
-declare -A DISP WIN GPID
+declare -A DISP WINDOW GPID
+
+# shellcheck source=lib/switched_hosts.sh
+source "$(dirname "$0")/lib/switched_hosts.sh"
+# shellcheck source=lib/display_and_settings.sh
+source "$(dirname "$0")/lib/display_and_settings.sh"
+# shellcheck source=lib/screen.sh
+source "$(dirname "$0")/lib/screen.sh"
 
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    end_hosts
     [ -n "$KEEP" ] && mkdir -p "$KEEP" && cp "$WORK"/*.png "$KEEP"/ 2>/dev/null
     rm -rf "$WORK"
 }
@@ -62,14 +67,9 @@ done
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
 
 # ---------------------------------------------------------------- the network
-# shellcheck source=lib/switched_hosts.sh
-source "$(dirname "$0")/lib/switched_hosts.sh"
 switched_hosts 10.78.0 "${PLAYERS[@]}" "${PEERS[@]}"
 
 # ---------------------------------------------------------------- one game
-# shellcheck source=lib/display_and_settings.sh
-source "$(dirname "$0")/lib/display_and_settings.sh"
-
 in_ns() { # PLAYER COMMAND...: in the player's namespace and X server, for 30 s at most
     local p=$1
     shift
@@ -96,18 +96,18 @@ find_window() {
     # A loaded machine (the whole suite running beside us) can take its time.
     local deadline=$((SECONDS + 120))
     while [ "$SECONDS" -le "$deadline" ]; do
-        WIN[$p]=$(in_ns "$p" xdotool search --class vodovorot 2>/dev/null | tail -n 1)
-        [ -n "${WIN[$p]}" ] && break
+        WINDOW[$p]=$(in_ns "$p" xdotool search --class vodovorot 2>/dev/null | tail -n 1)
+        [ -n "${WINDOW[$p]}" ] && break
         kill -0 "${GPID[$p]}" 2>/dev/null || break
         sleep 0.1
     done
-    if [ -z "${WIN[$p]}" ]; then
+    if [ -z "${WINDOW[$p]}" ]; then
         kill -0 "${GPID[$p]}" 2>/dev/null ||
             fail "${NAME[$p]}'s game ended before its window showed; its output: $(tail -n 20 "$WORK/$p/game.log")"
         fail "no window for ${NAME[$p]} within two minutes"
     fi
     sleep 0.5
-    in_ns "$p" xdotool windowfocus --sync "${WIN[$p]}" 2>/dev/null
+    in_ns "$p" xdotool windowfocus --sync "${WINDOW[$p]}" 2>/dev/null
 }
 
 alive() { kill -0 "${GPID[$1]}" 2>/dev/null; }
@@ -121,12 +121,9 @@ start_peer() {
     PIDS+=($!)
     exec {fd}>"$WORK/$q.in"
     PEER_IN[$q]=$fd
-    for _ in $(seq 200); do
-        grep -q '^OPEN$' "$WORK/$q.log" && return 0
-        sleep 0.05
-    done
-    fail "${NAME[$q]} could not join: $(tail -n 3 "$WORK/$q.log")"
+    until_true 60 peer_open "$q" || fail "${NAME[$q]} could not join: $(tail -n 3 "$WORK/$q.log")"
 }
+peer_open() { grep -q '^OPEN$' "$WORK/$1.log"; }
 say() { echo "$2" >&"${PEER_IN[$1]}"; } # PEER HEX-RECORD
 end_peer() { eval "exec ${PEER_IN[$1]}>&-"; }
 
@@ -134,22 +131,23 @@ keys() { # PLAYER KEY...
     local p=$1 k
     shift
     for k in "$@"; do
-        in_ns "$p" xdotool key --window "${WIN[$p]}" "$k" || fail "could not press $k for ${NAME[$p]}"
+        in_ns "$p" xdotool key --window "${WINDOW[$p]}" "$k" || fail "could not press $k for ${NAME[$p]}"
         sleep 0.2
     done
 }
 
 click_at() { # PLAYER X Y: the pointer onto (X, Y) of the picture, then a left click
     local p=$1
-    in_ns "$p" xdotool mousemove --window "${WIN[$p]}" "$2" "$3" || fail "could not move the pointer"
+    in_ns "$p" xdotool mousemove --window "${WINDOW[$p]}" "$2" "$3" || fail "could not move the pointer"
     sleep 0.25
-    in_ns "$p" xdotool click --window "${WIN[$p]}" 1 || fail "could not click"
+    in_ns "$p" xdotool click --window "${WINDOW[$p]}" 1 || fail "could not click"
     sleep 0.4
 }
 
-shot() { # PLAYER NAME: the window as $WORK/NAME.png
-    in_ns "$1" import -window "${WIN[$1]}" "$WORK/$2.png" 2>/dev/null ||
-        fail "could not take a screenshot of ${NAME[$1]}'s window"
+shot_of() { # PLAYER NAME: the player's window as $WORK/NAME.png
+    # shellcheck disable=SC2034 # both are for shot
+    local WIN=${WINDOW[$1]} SHOT_PREFIX="in_ns $1"
+    shot "$2"
 }
 
 # Pixels of COLOUR (within 12 %) in the box W x H at X, Y of a screenshot.
@@ -158,33 +156,14 @@ count() { # NAME X Y W H COLOUR
         -fill black +opaque '#00ff00' -format '%[fx:int(mean.g*w*h+0.5)]' info: 2>/dev/null || echo 0
 }
 
-# Pixels that differ by more than 10 % between two screenshots in a box.
-changed() { # NAME1 NAME2 X Y W H
-    local geometry="$5x$6+$3+$4"
-    convert "$WORK/$1.png" -crop "$geometry" +repage "$WORK/crop1.bmp" || return 1
-    convert "$WORK/$2.png" -crop "$geometry" +repage "$WORK/crop2.bmp" || return 1
-    compare -metric AE -fuzz 10% "$WORK/crop1.bmp" "$WORK/crop2.bmp" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
 # until_shown PLAYER NAME SECONDS TEST...: screenshots until TEST holds on one.
 until_shown() {
     local p=$1 name=$2 until=$((SECONDS + $3))
     shift 3
     while [ "$SECONDS" -le "$until" ]; do
-        shot "$p" "$name"
+        shot_of "$p" "$name"
         "$@" && return 0
         sleep 0.5
-    done
-    return 1
-}
-
-# until_true SECONDS TEST...: TEST until it holds, or false once SECONDS passed.
-until_true() {
-    local until=$((SECONDS + $1))
-    shift
-    while [ "$SECONDS" -le "$until" ]; do
-        "$@" && return 0
-        sleep 0.3
     done
     return 1
 }
@@ -211,26 +190,25 @@ on_menu() { # NAME PLAYER: the title and the last menu item as at start-up
 results_shown() { [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ]; }  # the black "OK" under the table
 # The round number of the HUD band, at (50, 18), is no longer round 1's.
 round_moved() { # PLAYER TAG
-    shot "$1" "$2-round2-$1"
+    shot_of "$1" "$2-round2-$1"
     [ "$(changed "$2-round1-$1" "$2-round2-$1" 40 12 70 36)" -gt 20 ]
 }
 # The menu's title is drawn once and then stays: the picture to come back to.
 menu_settled() { # PLAYER
-    shot "$1" "menu0-$1"
+    shot_of "$1" "menu0-$1"
     sleep 0.3
-    shot "$1" "menu-$1"
+    shot_of "$1" "menu-$1"
     [ "$(changed "menu0-$1" "menu-$1" 150 10 500 100)" -lt 200 ] &&
-        [ "$(convert "$WORK/menu-$1.png" -crop 500x100+150+10 +repage -colorspace Gray -threshold 80% \
-            -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 2000 ]
+        [ "$(bright "menu-$1" 150 10 500 100)" -gt 2000 ]
 }
 # In the round, past its intro: the screen is no longer the room, and the fish
 # move from one screenshot to the next.
 in_round() { # PLAYER TAG
     local p=$1 tag=$2
     alive "$p" || fail "$tag: ${NAME[$p]}'s game ended"
-    shot "$p" "$tag-game1-$p"
+    shot_of "$p" "$tag-game1-$p"
     sleep 1
-    shot "$p" "$tag-game2-$p"
+    shot_of "$p" "$tag-game2-$p"
     ! on_menu "$tag-game1-$p" "$p" &&
         [ "$(changed "$tag-game1-$p" "$tag-room-$p" 0 80 800 440)" -gt 50000 ] &&
         [ "$(changed "$tag-game1-$p" "$tag-game2-$p" 0 64 800 536)" -gt 200 ]
@@ -284,7 +262,7 @@ play() {
     done
     click_at a 590 217
     for p in a b c; do
-        in_ns "$p" xdotool keydown --window "${WIN[$p]}" d
+        in_ns "$p" xdotool keydown --window "${WINDOW[$p]}" d
     done
     for p in a b c; do
         until_true 120 in_round "$p" "$tag" && continue
@@ -294,14 +272,14 @@ play() {
         fail "$tag: nothing moves on ${NAME[$p]}'s screen"
     done
     for p in a b c; do
-        in_ns "$p" xdotool keyup --window "${WIN[$p]}" d
+        in_ns "$p" xdotool keyup --window "${WINDOW[$p]}" d
     done
 
     if [ "$tag" = clear ]; then
         # Dave and Eve grow five times each and both complete round 1 a few
         # frames apart (FishGrew and RoundWon carry the round, 1). Every screen
         # goes on to the same next round, and only to the one.
-        for p in a b c; do shot "$p" "$tag-round1-$p"; done
+        for p in a b c; do shot_of "$p" "$tag-round1-$p"; done
         local d
         for d in 6 5 4 3 2; do
             say d "23 0$d 01 00 00 00 00 00"
@@ -315,7 +293,7 @@ play() {
                 fail "$tag: ${NAME[$p]}'s round did not change when two players completed it"
         done
         for p in a b c; do
-            shot "$p" "$tag-round2-$p"
+            shot_of "$p" "$tag-round2-$p"
             results_shown "$tag-round2-$p" && fail "$tag: ${NAME[$p]} shows results after a round that was won"
         done
         for p in b c; do
@@ -359,23 +337,8 @@ play() {
 play clear
 
 # ---------------------------------------------------------------- over a bad line
-HUB=""
-impair="netem: 100 ms delay, reordering, 10 % loss on every player's way out"
-for p in "${PLAYERS[@]}"; do
-    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 100ms 20ms reorder 25% 50% loss 10% \
-        2>/dev/null || impair=""
-done
-if [ -z "$impair" ]; then
-    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
-    for p in "${PLAYERS[@]}"; do ip -n "$SWITCH" link set "port$p" nomaster; done
-    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" --jitter 40 100 10 porta portb portc \
-        >"$WORK/hub.log" 2>&1 &
-    HUB=$!
-    PIDS+=("$HUB")
-    hub_up() { grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null; }
-    until_true 60 hub_up || fail "the lossy hub did not start: $(cat "$WORK/hub.log")"
-    impair="lossy hub: 100-140 ms delay (reordering), 10 % loss per frame (this kernel has no netem)"
-fi
-echo "line: $impair"
+bad_line "about 100 ms delay with reordering, 10 % loss" "delay 100ms 20ms reorder 25% 50% loss 10%" \
+    "--jitter 40 100 10" "${PLAYERS[@]}"
+echo "line: $LINE"
 play lossy
 echo "PASS"

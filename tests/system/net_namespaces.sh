@@ -17,12 +17,12 @@ SWITCH=${ID}s
 WORK=$(mktemp -d)
 PIDS=()
 NAMESPACES=()
-FDS=()
+
+# shellcheck source=lib/switched_hosts.sh
+source "$(dirname "$0")/lib/switched_hosts.sh"
 
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    end_hosts
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -52,8 +52,6 @@ wait_for() {
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
 
 # ---------------------------------------------------------------- the network
-# shellcheck source=lib/switched_hosts.sh
-source "$(dirname "$0")/lib/switched_hosts.sh"
 switched_hosts 10.77.0 a b c d
 
 # start NAME NS ARGS...: runs sessiontool in NS, its input a pipe we hold open.
@@ -105,25 +103,9 @@ grep -q 'DEL\|LOST' "$WORK"/*.log && fail "a stalled event thread cost a player 
 grep -q '^MSG Bob: /sleep' "$WORK/alice.log" && fail "the /sleep line was sent"
 
 # ---------------------------------------------------------------- a bad line
-HUB=""
-impair="netem: 50 ms delay, 10 % loss on every player's way out"
-for p in a b c; do
-    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 50ms loss 10% 2>/dev/null || impair=""
-done
-if [ -z "$impair" ]; then
-    # No netem in this kernel: the players' ports leave the bridge for a hub of
-    # our own that holds every frame 50 ms and loses one copy in ten.
-    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
-    for p in a b c d; do ip -n "$SWITCH" link set "port$p" nomaster; done
-    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" 50 10 porta portb portc portd \
-        >"$WORK/hub.log" 2>&1 &
-    HUB=$!
-    PIDS+=("$HUB")
-    wait_for "$WORK/hub.log" '^hub up$' 60 || fail "the lossy hub did not start"
-    impair="lossy hub: 50 ms delay, 10 % loss per frame (this kernel has no netem)"
-fi
+bad_line "50 ms delay, 10 % loss" "delay 50ms loss 10%" "50 10" a b c
 rtt=$(ip netns exec "${ID}b" ping -c 4 -i 0.2 -q 10.77.0.1 2>/dev/null | tail -n 1)
-echo "line: $impair; ping: $rtt"
+echo "line: $LINE; ping: $rtt"
 
 for i in $(seq -w 1 60); do say bob "bob-$i"; done
 for i in $(seq -w 1 30); do say alice "alice-$i"; done
@@ -139,12 +121,7 @@ for who in bob carol; do
 done
 grep -q 'LOST\|DEL' "$WORK"/*.log && fail "the lossy line broke a link"
 
-for p in a b c; do ip netns exec "$ID$p" tc qdisc del dev eth0 root 2>/dev/null; done
-if [ -n "$HUB" ]; then
-    kill "$HUB"
-    wait "$HUB" 2>/dev/null
-    for p in a b c d; do ip -n "$SWITCH" link set "port$p" master br0; done
-fi
+good_line a b c
 
 # ---------------------------------------------------------------- the host dies
 kill -9 "$PID_alice"

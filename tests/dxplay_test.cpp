@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/dxplay.h"
+#include "net/net_service.h"
 
 namespace vv {
 namespace {
@@ -1013,6 +1014,107 @@ TEST_F(DXPlayTest, ForeignTrafficIsDroppedWithoutHarm) {
     b.Send("still here");
     ASSERT_TRUE(PollUntil([&] { return a.messages.size() == 1; }));
     EXPECT_THAT(a.messages, ElementsAre("Bob: still here"));
+}
+
+// A door in front of the host that loses the first few datagrams each way,
+// as a bad line does now and then, and passes everything after.
+class LossyDoor {
+  public:
+    LossyDoor(uint16_t hostPort, int dropFromJoiner, int dropFromHost)
+        : hostPort_(hostPort), dropFromJoiner_(dropFromJoiner), dropFromHost_(dropFromHost) {
+        socket_.Open(0, false);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LossyDoor() {
+        stop_ = true;
+        thread_.join();
+    }
+    uint16_t Port() const { return socket_.LocalPort(); }
+
+  private:
+    void Run() {
+        uint16_t joinerPort = 0;
+        while (!stop_) {
+            if (!socket_.Wait(5)) continue;
+            uint32_t ip;
+            uint16_t port;
+            while (auto bytes = socket_.Receive(ip, port)) {
+                if (port == hostPort_) {
+                    if (dropFromHost_ > 0)
+                        --dropFromHost_;
+                    else if (joinerPort)
+                        socket_.SendTo(kLoopback, joinerPort, *bytes);
+                } else {
+                    joinerPort = port;
+                    if (dropFromJoiner_ > 0)
+                        --dropFromJoiner_;
+                    else
+                        socket_.SendTo(kLoopback, hostPort_, *bytes);
+                }
+            }
+        }
+    }
+    UdpSocket socket_;
+    uint16_t hostPort_;
+    int dropFromJoiner_;
+    int dropFromHost_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// ENet waits twice as long before each resend of a handshake, so five knocks
+// lost in a row would put the next one past the join's patience; knocking
+// again on a fresh link gets in. When the host's answers are what is lost,
+// both knocks may reach it: it takes the player in once, and the player keeps
+// the link that was answered.
+TEST_F(DXPlayTest, AJoinWhoseFirstDatagramsAreLostStillGetsInOnce) {
+    struct Case {
+        const char* what;
+        int dropFromJoiner;
+        int dropFromHost;
+    };
+    for (const Case& c : {Case{"the joiner's knocks", 5, 0}, Case{"the host's answers", 0, 4}}) {
+        SCOPED_TRACE(c.what);
+        peers.clear();
+        Peer& a = Add();
+        a.Host("GAME", "Alice");
+        Peer& lister = Add();
+        JoinWhilePolling(lister, [&] { lister.List(); });
+        ASSERT_EQ(lister.play.SessionNames().size(), 1u);
+        const NetGuid instance = lister.play.SessionNames()[0].Instance;
+
+        LossyDoor door(a.play.SessionPort(), c.dropFromJoiner, c.dropFromHost);
+        ServiceSettings settings;
+        settings.app = *ParseGuid(kGameGuid);
+        settings.port = 0;
+        settings.discoveryPort = discoveryPort;
+        settings.sessionName = "GAME";
+        settings.localId = 77;
+        settings.localName = "Bob";
+        std::vector<RosterEntry> others;
+        JoinFailure failure = JoinFailure::NoSocket;
+        std::unique_ptr<SessionService> bob;
+        JoinWhilePolling(lister, [&] {
+            bob = SessionService::Join(settings, instance, kLoopback, door.Port(), others, failure);
+        });
+        ASSERT_TRUE(bob) << "failure " << int(failure);
+        ASSERT_EQ(others.size(), 1u);
+        EXPECT_EQ(others[0].name, "Alice");
+        ASSERT_TRUE(PollUntil([&] { return a.play.Players().Count() == 2; }));
+        // The second knock, if it got through, is no second Bob.
+        PollUntil([] { return false; }, 500);
+        EXPECT_THAT(a.Names(), ElementsAre("Alice", "Bob"));
+        EXPECT_EQ(Count(a.events, "ADD Bob"), 1);
+        EXPECT_EQ(Count(a.events, "DEL Bob"), 0);
+        // And the link kept is one that works.
+        a.Send("hello");
+        std::deque<ServiceEvent> heard;
+        ASSERT_TRUE(PollUntil([&] {
+            bob->TakeEvents(heard);
+            return std::any_of(heard.begin(), heard.end(),
+                               [](const ServiceEvent& e) { return e.kind == ServiceEvent::Kind::Message; });
+        }));
+    }
 }
 
 } // namespace

@@ -29,6 +29,12 @@ constexpr uint32_t kLeaveCode = 0x5641454C; // "LEAV"
 // can need several resends each, and a fixed few seconds turned good joins away.
 constexpr int kHostAnswerMs = 14000;
 constexpr int kConnectWaitMs = 3000;
+// A knock nobody has answered is tried again on a link of its own, beside the
+// first: ENet doubles the wait between resends of a handshake, so a few
+// losses in a row would otherwise put the next try past our patience.
+// Whichever link the host answers first is the one we keep.
+constexpr int kRedialMs = 2000;
+constexpr std::size_t kMaxDials = 4;
 // How often a waiting join hands the caller's thread back.
 constexpr int kWaitSliceMs = 10;
 constexpr int kStrangerGraceMs = 5000;
@@ -151,6 +157,10 @@ struct SessionService::State {
     std::mutex mu;
     std::condition_variable changed; // the join's phase and links, for the joiner waiting
     Phase phase = Phase::Open;
+    // While joining: every link knocking at the host, and the one it answered.
+    std::vector<ENetPeer*> dials;
+    ENetAddress hostAddress{};
+    int64_t lastDial = 0;
     ENetPeer* joinPeer = nullptr;
     // What the host said to our join, when it said anything.
     bool hostAnswered = false;
@@ -195,6 +205,23 @@ struct SessionService::State {
     }
     void ForgetStranger(ENetPeer* peer) {
         std::erase_if(strangers, [&](const Stranger& s) { return s.peer == peer; });
+    }
+    bool IsDial(ENetPeer* peer) const {
+        return phase == Phase::Joining && std::find(dials.begin(), dials.end(), peer) != dials.end();
+    }
+    bool Dial() {
+        ENetPeer* peer = enet_host_connect(host, &hostAddress, kChannels, kLinkMagic);
+        if (!peer) return false;
+        SetTimeouts(peer);
+        dials.push_back(peer);
+        lastDial = NowMs();
+        return true;
+    }
+    // Hangs up every knock but `keep`; the host forgets them as strangers.
+    void HangUpDials(ENetPeer* keep) {
+        for (ENetPeer* peer : dials)
+            if (peer != keep) enet_peer_disconnect_now(peer, 0);
+        dials.clear();
     }
     void Push(ServiceEvent event) {
         if (lost) return;
@@ -355,6 +382,9 @@ struct SessionService::State {
             }
         }
         const int64_t now = NowMs();
+        if (phase == Phase::Joining && !lineCut && !dials.empty() && dials.size() < kMaxDials &&
+            now - lastDial >= kRedialMs)
+            Dial();
         if (now >= nextBeat) {
             nextBeat = now + kBeatMs;
             if (!lineCut) Beat();
@@ -413,7 +443,7 @@ struct SessionService::State {
         ENetPeer* peer = ev.peer;
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            if (phase == Phase::Joining && peer == joinPeer) {
+            if (IsDial(peer)) {
                 const JoinMsg join{settings.app, instance, settings.localId, listenPort, settings.localName};
                 SendOn(peer, EncodeJoin(join));
                 return;
@@ -436,9 +466,12 @@ struct SessionService::State {
             Receive(peer, bytes);
             return;
         case ENET_EVENT_TYPE_DISCONNECT:
-            if (phase == Phase::Joining && peer == joinPeer) {
-                phase = Phase::Refused;
-                changed.notify_all();
+            if (IsDial(peer)) {
+                std::erase(dials, peer);
+                if (dials.empty()) {
+                    phase = Phase::Refused;
+                    changed.notify_all();
+                }
                 return;
             }
             ForgetStranger(peer);
@@ -453,15 +486,28 @@ struct SessionService::State {
     }
 
     void Receive(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
-        if (phase == Phase::Joining && peer == joinPeer) {
+        if (IsDial(peer)) {
             if (ParseBeat(bytes)) return;
-            hostAnswered = true;
             if (auto welcome = ParseWelcome(bytes)) {
+                hostAnswered = true;
+                joinPeer = peer;
+                HangUpDials(peer);
                 Welcomed(*welcome);
-            } else {
-                refusedFor = ParseRefuse(bytes);
-                phase = Phase::Refused;
+                changed.notify_all();
+                return;
             }
+            const auto reason = ParseRefuse(bytes);
+            if (reason == RefuseReason::DuplicateId && dials.size() > 1) {
+                // The host took us in on another of our knocks; its welcome
+                // is on the way there.
+                std::erase(dials, peer);
+                enet_peer_disconnect_now(peer, 0);
+                return;
+            }
+            hostAnswered = true;
+            refusedFor = reason;
+            phase = Phase::Refused;
+            HangUpDials(nullptr);
             changed.notify_all();
             return;
         }
@@ -748,10 +794,8 @@ std::unique_ptr<SessionService> SessionService::Join(const ServiceSettings& sett
     auto s = NewState(settings, instance);
     if (!s) return nullptr;
     s->phase = State::Phase::Joining;
-    ENetAddress address{hostIpv4, hostPort};
-    s->joinPeer = enet_host_connect(s->host, &address, kChannels, kLinkMagic);
-    if (!s->joinPeer) return nullptr;
-    SetTimeouts(s->joinPeer);
+    s->hostAddress = ENetAddress{hostIpv4, hostPort};
+    if (!s->Dial()) return nullptr;
     std::unique_ptr<SessionService> service(new SessionService(std::move(s)));
     State& st = *service->s_;
     std::unique_lock lock(st.mu);

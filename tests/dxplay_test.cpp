@@ -1117,5 +1117,40 @@ TEST_F(DXPlayTest, AJoinWhoseFirstDatagramsAreLostStillGetsInOnce) {
     }
 }
 
+// A host whose answer takes longer than a listing usually waits (a slow line,
+// or its first reply held up while it resolves our address) is still found.
+TEST_F(DXPlayTest, AListingWaitsForASlowAnswerWhenNothingElseAnswered) {
+    UdpSocket slowHost;
+    ASSERT_TRUE(slowHost.Open(discoveryPort, true));
+    std::atomic<bool> stop{false};
+    std::thread answerer([&] {
+        while (!stop) {
+            if (!slowHost.Wait(5)) continue;
+            uint32_t ip;
+            uint16_t port;
+            auto bytes = slowHost.Receive(ip, port);
+            const auto query = bytes ? ParseDiscoveryQuery(*bytes) : std::nullopt;
+            if (!query) continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            DiscoveryReply reply;
+            reply.app = query->app;
+            reply.nonce = query->nonce;
+            reply.instance = *ParseGuid("{00000000-0000-0000-0000-000000000042}");
+            reply.sessionPort = 1;
+            reply.players = 1;
+            reply.maxPlayers = 6;
+            reply.name = "SLOW";
+            slowHost.SendTo(ip, port, EncodeDiscoveryReply(reply));
+            return;
+        }
+    });
+    Peer& p = Add();
+    p.List();
+    stop = true;
+    answerer.join();
+    ASSERT_EQ(p.play.SessionNames().size(), 1u);
+    EXPECT_EQ(p.play.SessionNames()[0].Name, "SLOW");
+}
+
 } // namespace
 } // namespace vv

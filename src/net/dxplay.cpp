@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kListingMs = 400;
 constexpr int kListingRepeatMs = 120;
+// A listing that finds nothing at once waits this long in all for a slow line.
+constexpr int kListingPatienceMs = 2000;
 
 std::string Cut(const std::string& s, std::size_t limit) {
     return s.substr(0, std::min(s.size(), limit));
@@ -112,8 +114,8 @@ void TCustomDXPlay::ListSessions() {
         targets.push_back(*ip);
     }
     const uint32_t nonce = static_cast<uint32_t>(n.rng());
-    for (FoundSession& f :
-         QuerySessions(n.query, targets, DiscoveryPort, n.app, nonce, kListingMs, kListingRepeatMs)) {
+    for (FoundSession& f : QuerySessions(n.query, targets, DiscoveryPort, n.app, nonce, kListingMs,
+                                         kListingRepeatMs, kListingPatienceMs)) {
         sessions_.push_back({std::move(f.reply.name), f.reply.instance, f.hostIpv4, f.reply.sessionPort,
                              f.reply.players, f.reply.maxPlayers, f.reply.inPlay});
     }

@@ -150,24 +150,28 @@ bool UdpSocket::Wait(int ms) {
 
 std::vector<FoundSession> QuerySessions(UdpSocket& socket, const std::vector<uint32_t>& targets,
                                         uint16_t port, const NetGuid& app, uint32_t nonce, int totalMs,
-                                        int repeatMs) {
+                                        int repeatMs, int patienceMs) {
     std::vector<FoundSession> found;
     const auto query = EncodeDiscoveryQuery({app, nonce});
     // Replies left from an earlier listing carry an old nonce and fall out below.
     const int64_t start = NowMs();
+    int64_t end = start + totalMs;
     int64_t nextSend = start;
     for (;;) {
         const int64_t now = NowMs();
-        if (now - start >= totalMs) break;
+        if (now >= end) {
+            // Nobody yet: a slow or lossy line, or a host's first answer
+            // waiting on address resolution, may still answer. The first
+            // answer then ends the listing one question later.
+            if (!found.empty() || now - start >= patienceMs) break;
+            end = std::min<int64_t>(start + patienceMs, now + repeatMs);
+        }
         if (now >= nextSend) {
             for (uint32_t t : targets)
                 socket.SendTo(t, port, query);
-            nextSend += repeatMs;
-            // The last question goes out early enough for its answers to arrive.
-            if (nextSend - start > totalMs - repeatMs) nextSend = start + totalMs + 1;
+            nextSend = now + repeatMs;
         }
-        const int64_t until = std::min<int64_t>(nextSend, start + totalMs);
-        socket.Wait(static_cast<int>(std::max<int64_t>(0, until - NowMs())));
+        socket.Wait(static_cast<int>(std::max<int64_t>(0, std::min(nextSend, end) - NowMs())));
         uint32_t fromIpv4 = 0;
         uint16_t fromPort = 0;
         while (auto datagram = socket.Receive(fromIpv4, fromPort)) {

@@ -64,10 +64,11 @@ struct FoundSession {
 
 // Asks `targets` on `port` from `socket`, repeating the question so that one
 // lost datagram does not hide a session, and collects the distinct sessions
-// that answer within `totalMs`, full ones included.
+// that answer within `totalMs`, full ones included. When none has answered
+// by then it keeps asking, up to `patienceMs`, until one does.
 std::vector<FoundSession> QuerySessions(UdpSocket& socket, const std::vector<uint32_t>& targets,
                                         uint16_t port, const NetGuid& app, uint32_t nonce, int totalMs,
-                                        int repeatMs);
+                                        int repeatMs, int patienceMs);
 
 // The host's side: answers the well-formed questions that carry `app`.
 // `describe` fills in the reply (nullopt: stay silent, e.g. when full).

@@ -159,6 +159,10 @@ struct SessionService::State {
     Phase phase = Phase::Open;
     // While joining: every link knocking at the host, and the one it answered.
     std::vector<ENetPeer*> dials;
+    // Knocks no longer wanted that are still being answered: they are hung
+    // up properly once up, so the host does not keep answering a port that
+    // our next session may use.
+    std::vector<ENetPeer*> hangUps;
     ENetAddress hostAddress{};
     int64_t lastDial = 0;
     ENetPeer* joinPeer = nullptr;
@@ -220,8 +224,14 @@ struct SessionService::State {
     // Hangs up every knock but `keep`; the host forgets them as strangers.
     void HangUpDials(ENetPeer* keep) {
         for (ENetPeer* peer : dials)
-            if (peer != keep) enet_peer_disconnect_now(peer, 0);
+            if (peer != keep) HangUp(peer);
         dials.clear();
+    }
+    void HangUp(ENetPeer* peer) {
+        if (peer->state == ENET_PEER_STATE_CONNECTED)
+            enet_peer_disconnect(peer, 0);
+        else
+            hangUps.push_back(peer);
     }
     void Push(ServiceEvent event) {
         if (lost) return;
@@ -448,6 +458,10 @@ struct SessionService::State {
                 SendOn(peer, EncodeJoin(join));
                 return;
             }
+            if (std::erase(hangUps, peer)) {
+                enet_peer_disconnect(peer, 0);
+                return;
+            }
             if (Member* m = ByPeer(peer); m && !m->linked) {
                 // A link our join asked for: greet it.
                 SendOn(peer,
@@ -467,13 +481,17 @@ struct SessionService::State {
             return;
         case ENET_EVENT_TYPE_DISCONNECT:
             if (IsDial(peer)) {
+                // A knock can die of a stray answer meant for an earlier
+                // session on our port, as well as of silence: knock again
+                // while the join still waits; its own bound decides.
                 std::erase(dials, peer);
-                if (dials.empty()) {
+                if (dials.empty() && !Dial()) {
                     phase = Phase::Refused;
                     changed.notify_all();
                 }
                 return;
             }
+            if (std::erase(hangUps, peer)) return;
             ForgetStranger(peer);
             if (Member* m = ByPeer(peer)) {
                 Remove(m->id, false);
@@ -501,7 +519,7 @@ struct SessionService::State {
                 // The host took us in on another of our knocks; its welcome
                 // is on the way there.
                 std::erase(dials, peer);
-                enet_peer_disconnect_now(peer, 0);
+                HangUp(peer);
                 return;
             }
             hostAnswered = true;

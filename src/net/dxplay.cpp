@@ -183,7 +183,7 @@ void TCustomDXPlay::OpenSession(bool create, const std::string& sessionName, con
     const uint32_t localId = NewPlayerId();
     auto service = SessionService::Host(Settings(name, playerName, localId, SessionLimit()), instance);
     if (!service) throw EDXPlayError("Session " + name + " cannot be opened");
-    Open(std::move(service), name, playerName, localId, {}, true);
+    Open(std::move(service), name, instance, playerName, localId, {}, true);
 }
 
 void TCustomDXPlay::JoinSession(std::size_t row, const std::string& playerName) {
@@ -194,6 +194,25 @@ void TCustomDXPlay::JoinSession(std::size_t row, const std::string& playerName) 
     if (isOpen_) throw EDXPlayError("Session " + rows[row].Name + " cannot be opened");
     const TDXPlaySession chosen = rows[row];
     Join(chosen, playerName);
+}
+
+void TCustomDXPlay::JoinSession(const TDXPlaySession& row, const std::string& playerName) {
+    if (!net_->connected) throw EDXPlayError("TDXPlay component is not connected now.");
+    if (playerName.empty()) throw EDXPlayError("Player name is not specified");
+    if (isOpen_) throw EDXPlayError("Session " + row.Name + " cannot be opened");
+    Join(row, playerName);
+}
+
+std::vector<TDXPlaySession> TCustomDXPlay::AskHost(uint32_t hostIpv4, uint16_t discoveryPort) {
+    Net& n = *net_;
+    if (!n.connected) throw EDXPlayError("TDXPlay component is not connected now.");
+    std::vector<TDXPlaySession> rows;
+    const uint32_t nonce = static_cast<uint32_t>(n.rng());
+    for (FoundSession& f :
+         QuerySessions(n.query, {hostIpv4}, discoveryPort, n.app, nonce, kListingMs, kListingRepeatMs))
+        rows.push_back({std::move(f.reply.name), f.reply.instance, f.hostIpv4, f.reply.sessionPort,
+                        f.reply.players, f.reply.maxPlayers, f.reply.inPlay});
+    return rows;
 }
 
 void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerName) {
@@ -217,14 +236,16 @@ void TCustomDXPlay::Join(const TDXPlaySession& row, const std::string& playerNam
             throw EDXPlayError("Session " + row.Name + " cannot be opened", failure);
         }
     }
-    Open(std::move(service), row.Name, playerName, localId, others, false);
+    Open(std::move(service), row.Name, row.Instance, playerName, localId, others, false);
 }
 
 void TCustomDXPlay::Open(std::unique_ptr<SessionService> service, const std::string& sessionName,
-                         const std::string& playerName, uint32_t localId,
+                         const NetGuid& instance, const std::string& playerName, uint32_t localId,
                          const std::vector<RosterEntry>& others, bool host) {
     net_->service = std::move(service);
     openSessionName_ = sessionName;
+    openInstance_ = instance;
+    inPlay_ = false;
     isOpen_ = true;
     isHost_ = host;
     players_.items_.clear();
@@ -247,6 +268,7 @@ void TCustomDXPlay::RaiseAdd(const TDXPlayPlayer& player) {
 }
 
 void TCustomDXPlay::SetInPlay(bool inPlay) {
+    inPlay_ = inPlay;
     if (net_->service) net_->service->SetInPlay(inPlay);
 }
 
@@ -268,6 +290,8 @@ void TCustomDXPlay::CloseSession() {
             n.ForgetEnded();
             self.providerName_.clear();
             self.openSessionName_.clear();
+            self.openInstance_ = {};
+            self.inPlay_ = false;
             self.sessions_.clear();
             n.connected = false;
             n.query.Close();

@@ -149,6 +149,12 @@ class TCustomDXPlay : public SessionLink {
     // Joining the session at `row` of the current listing: two sessions may
     // share a name, and the player means the row they chose.
     void JoinSession(std::size_t row, const std::string& playerName);
+    // Joining a session from a listing made elsewhere (`AskHost`'s).
+    void JoinSession(const TDXPlaySession& row, const std::string& playerName);
+    // Asks the host at `hostIpv4` alone, at its discovery port, for its
+    // sessions: a session found another way (our service's directory) is
+    // joined as that host lists it now. The current listing stays as it is.
+    std::vector<TDXPlaySession> AskHost(uint32_t hostIpv4, uint16_t discoveryPort);
     void CloseSession();
 
     // Guaranteed and in order per sender; target 0 is everyone else. A state
@@ -170,6 +176,11 @@ class TCustomDXPlay : public SessionLink {
 
     // ---- state
     const std::string& OpenSessionName() const { return openSessionName_; }
+    // The open session's instance: the same for every player, and kept by a
+    // new host, so it names the session wherever it is listed.
+    const NetGuid& OpenSessionInstance() const { return openInstance_; }
+    // What `SetInPlay` last said of the open session.
+    bool InPlay() const { return inPlay_; }
     bool IsOpen() const override { return isOpen_; }
     bool IsHost() const override { return isHost_; }
     bool OpenEventRaised() const { return openEventRaised_; }
@@ -189,8 +200,8 @@ class TCustomDXPlay : public SessionLink {
     struct Net;
 
     void Open(std::unique_ptr<SessionService> service, const std::string& sessionName,
-              const std::string& playerName, uint32_t localId, const std::vector<RosterEntry>& others,
-              bool host);
+              const NetGuid& instance, const std::string& playerName, uint32_t localId,
+              const std::vector<RosterEntry>& others, bool host);
     void Join(const TDXPlaySession& row, const std::string& playerName);
     void Dispatch(ServiceEvent& event);
     void RaiseAdd(const TDXPlayPlayer& player);
@@ -203,6 +214,8 @@ class TCustomDXPlay : public SessionLink {
     std::vector<TDXPlaySession> sessions_;
     bool sessionsListed_ = false;
     std::string openSessionName_;
+    NetGuid openInstance_;
+    bool inPlay_ = false;
     bool isOpen_ = false;
     bool isHost_ = false;
     bool openEventRaised_ = false;

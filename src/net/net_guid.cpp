@@ -53,4 +53,26 @@ std::optional<NetGuid> ParseGuid(std::string_view text) {
     return guid;
 }
 
+std::string InstanceText(const NetGuid& guid) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const uint8_t b : guid.bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+std::optional<NetGuid> ParseInstance(std::string_view text) {
+    NetGuid guid;
+    if (text.size() != 2 * guid.bytes.size()) return std::nullopt;
+    for (std::size_t i = 0; i < guid.bytes.size(); ++i) {
+        const int hi = HexValue(text[2 * i]);
+        const int lo = HexValue(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        guid.bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return guid;
+}
+
 } // namespace vv

@@ -21,5 +21,9 @@ struct NetGuid {
 std::string FormatGuid(const NetGuid& guid);
 // Accepts the text form with or without braces; nullopt on anything else.
 std::optional<NetGuid> ParseGuid(std::string_view text);
+// The bare form our service's directory carries: 32 lower-case hex digits.
+std::string InstanceText(const NetGuid& guid);
+// Exactly 32 hex digits of either case; nullopt on anything else.
+std::optional<NetGuid> ParseInstance(std::string_view text);
 
 } // namespace vv

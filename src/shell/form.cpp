@@ -50,6 +50,7 @@ void TForm1::FormCreate() {
     world.FishSpawnChance = 50;
 
     settingsSource = LoadSettings(Settings, SettingsFolder);
+    Internet = config_.internet ? *config_.internet : LoadInternetSettings(SettingsFolder);
     // The file stays as it is (it may hold a table the player wants back), so
     // nothing of this run can be stored: say so now, not after a lost record.
     if (settingsSource == SettingsSource::Unreadable)

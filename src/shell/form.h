@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,7 +21,10 @@
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
+#include "store/directory_wire.h"
+#include "store/internet_settings.h"
 #include "store/score_submitter.h"
+#include "store/session_announcer.h"
 #include "store/settings.h"
 #include "ui/hit_boxes.h"
 #include "ui/input_state.h"
@@ -50,6 +54,9 @@ struct FormConfig {
     // Called on every pass of a wait for another player's answer (a join
     // waiting for the earliest player). Tests move their clock here.
     std::function<void()> networkWait;
+    // Internet play as set here rather than by Internet.cfg: tests keep their
+    // games off any service but their own.
+    std::optional<InternetSettings> internet;
 };
 
 class TForm1 : public SeaContext {
@@ -183,8 +190,21 @@ class TForm1 : public SeaContext {
     void LobbyTyped(int key);
     // What the lobby scenes' texts show this frame.
     LobbyTextView LobbyView() const;
-    // Sessions in the transport's current listing.
+    // Sessions in the current listing: the LAN's (or the typed address's),
+    // then the internet's.
     int LobbySessionCount() const;
+    // Those of them the transport found itself, which come first.
+    int LanSessionCount() const;
+    // The session on row `row` of the current listing, as listed.
+    TDXPlaySession ListedSession(int row) const;
+
+    // ---- internet play (form_internet.cpp)
+    // The service's address internet play uses.
+    std::string InternetService() const;
+    // Keeps the hosted session listed in the service's directory while this
+    // player hosts it and the settings ask for it, and withdraws it
+    // otherwise; called between frames.
+    void KeepListed();
 
     // ---- a game's start and end (game_session.cpp)
     void StartGame();
@@ -280,6 +300,8 @@ class TForm1 : public SeaContext {
     TDXSpriteEngine DXSpriteEngine1;
     Random random;
     ::vv::Settings Settings;
+    // Internet.cfg, read on start.
+    InternetSettings Internet;
     SettingsSource settingsSource = SettingsSource::File;
     std::string ProgramFolder;
     std::string SettingsFolder;
@@ -347,6 +369,25 @@ class TForm1 : public SeaContext {
     void WaitPass();
     bool closeRequested_ = false;
     int waitPasses_ = 0;
+
+    // Internet play (form_internet.cpp).
+    using InternetListing = std::optional<std::vector<DirectorySession>>;
+    // Starts asking the service for its public sessions, on a thread of its own.
+    std::future<InternetListing> AskInternet() const;
+    // Takes the answer, keeping the game's window answered meanwhile, and
+    // keeps the rows the LAN's listing does not already show.
+    void TakeInternetListing(std::future<InternetListing>& asked);
+    // Joins an internet row: its host is asked first, so the join goes to the
+    // session as it is now. False (and the help line says why) when the
+    // host's answer shows it cannot be joined.
+    bool JoinInternetSession(const DirectorySession& row);
+    void RetireAnnouncer();
+    // The internet rows of the current listing, after the LAN's.
+    std::vector<DirectorySession> internetSessions_;
+    std::unique_ptr<SessionAnnouncer> announcer_;
+    NetGuid announcedInstance_;
+    // Announcers withdrawing their entries, which nobody waits for.
+    std::vector<std::future<void>> retiring_;
 
     // What a game reads of the sea world (game_world_hooks.cpp; the other
     // players' side in game_multiplayer.cpp).

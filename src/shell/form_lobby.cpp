@@ -37,23 +37,43 @@ void TForm1::UseTcpIpProvider() {
     DXPlay1->UseProvider(kTcpIpProvider);
 }
 
-int TForm1::LobbySessionCount() const {
+int TForm1::LanSessionCount() const {
     return DXPlay1->SessionsListed() ? int(DXPlay1->SessionNames().size()) : 0;
+}
+
+int TForm1::LobbySessionCount() const {
+    return LanSessionCount() + int(internetSessions_.size());
+}
+
+TDXPlaySession TForm1::ListedSession(int row) const {
+    const int lan = LanSessionCount();
+    if (row < lan) return DXPlay1->SessionNames()[std::size_t(row)];
+    const DirectorySession& d = internetSessions_.at(std::size_t(row - lan));
+    TDXPlaySession s;
+    s.Name = d.name;
+    if (auto instance = ParseInstance(d.instance)) s.Instance = *instance;
+    s.Players = d.players;
+    s.MaxPlayers = d.maxPlayers;
+    s.InPlay = d.playing;
+    return s;
 }
 
 void TForm1::FillGameTable() {
     // Every listing fills the table, so the names shown are always those of
     // the sessions a join would open.
-    static const std::vector<TDXPlaySession> none;
-    const std::vector<TDXPlaySession>& sessions = DXPlay1->SessionsListed() ? DXPlay1->SessionNames() : none;
-    const std::size_t rows = std::min<std::size_t>(sessions.size(), LobbyState::kRows);
-    for (std::size_t i = 0; i < rows; ++i) {
-        lobby.GameTable[i].Assign(sessions[i].Name);
-        lobby.RowInGame[i] = sessions[i].InPlay || lobby.PlayingSession(KeyOf(sessions[i]));
-        lobby.RowPlayers[i] = uint8_t(std::clamp(sessions[i].Players, 0, 255));
-        lobby.RowMaxPlayers[i] = uint8_t(std::clamp(sessions[i].MaxPlayers, 0, 255));
+    const int count = LobbySessionCount();
+    const int rows = std::min(count, LobbyState::kRows);
+    const int lan = LanSessionCount();
+    for (int i = 0; i < rows; ++i) {
+        const TDXPlaySession s = ListedSession(i);
+        const std::size_t r = std::size_t(i);
+        lobby.GameTable[r].Assign(s.Name);
+        lobby.RowInGame[r] = s.InPlay || lobby.PlayingSession(KeyOf(s));
+        lobby.RowPlayers[r] = uint8_t(std::clamp(s.Players, 0, 255));
+        lobby.RowMaxPlayers[r] = uint8_t(std::clamp(s.MaxPlayers, 0, 255));
+        lobby.RowInternet[r] = i >= lan;
     }
-    lobby.SelectedRow = sessions.empty() ? LobbyState::kNoRow : 0;
+    lobby.SelectedRow = count == 0 ? LobbyState::kNoRow : 0;
     lobby.Listed = true;
 }
 
@@ -70,6 +90,13 @@ void TForm1::SearchSessions(std::string_view where) {
 }
 
 void TForm1::ListAndFill() {
+    // The service is asked while the LAN is, so the slower of the two sets
+    // the wait. A typed address is asked alone, as the player meant.
+    internetSessions_.clear();
+    lobby.InternetAsked = Internet.list && lobby.ListedAddress.empty();
+    lobby.InternetUnavailable = false;
+    std::future<InternetListing> internet;
+    if (lobby.InternetAsked) internet = AskInternet();
     try {
         DXPlay1->ListSessions();
     } catch (const EDXPlayError&) {
@@ -78,6 +105,7 @@ void TForm1::ListAndFill() {
         if (lobby.ListedAddress.empty()) throw;
         lobby.AddressUnusable = true;
     }
+    if (internet.valid()) TakeInternetListing(internet);
     FillGameTable();
 }
 
@@ -211,7 +239,7 @@ void TForm1::LobbyJoin() {
     }
     // The session is the row the player chose in the current listing, even
     // when another session carries the same name.
-    const TDXPlaySession chosen = DXPlay1->SessionNames()[row];
+    const TDXPlaySession chosen = ListedSession(row);
     // What the listing already says is not asked again.
     if (chosen.InPlay) {
         lobby.Hint = kHintInPlay;
@@ -222,8 +250,15 @@ void TForm1::LobbyJoin() {
         return;
     }
     ShowWaitNotice();
+    // A joiner who takes over as host admits as many as the game holds, as
+    // the player who created the session did.
+    DXPlay1->MaxPlayers = SeaState::kPlayerSlots;
     try {
-        DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+        if (row < LanSessionCount()) {
+            DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+        } else if (!JoinInternetSession(internetSessions_[row - std::size_t(LanSessionCount())])) {
+            return;
+        }
     } catch (const EDXPlayError&) {
         // Turned away or unanswered: a fresh listing tells the help line
         // which; the transport's own words go to the box as well.
@@ -274,7 +309,7 @@ void TForm1::RefusedJoin(const LobbyState::SessionKey& session) {
     lobby.Hint = kHintGone;
     const int count = LobbySessionCount();
     for (int i = 0; i < count; ++i) {
-        const TDXPlaySession& s = DXPlay1->SessionNames()[std::size_t(i)];
+        const TDXPlaySession s = ListedSession(i);
         if (KeyOf(s) != session) continue;
         lobby.Hint = s.InPlay ? kHintInPlay : s.Full() ? kHintFull : kHintNoAnswer;
         if (i < LobbyState::kRows) lobby.SelectedRow = uint8_t(i);

@@ -74,13 +74,20 @@ void TForm1::HandleWindowEvent(const WindowEvent& e) {
 
 void TForm1::ProcessEvents() {
     WindowEvent event;
-    while (!closed_ && platform.display->PollEvent(event))
+    while (!closed_ && platform.display->PollEvent(event)) {
         HandleWindowEvent(event);
+        // A close asked during a wait inside the handler is asked now.
+        if (closeRequested_) {
+            closeRequested_ = false;
+            Close();
+        }
+    }
 }
 
 uint64_t TForm1::Idle() {
     // The session's events run here, between frames, on this thread.
     Guarded([&] { DXPlay1->Poll(); });
+    KeepListed();
     Timer1.Poll();
     Timer2.Poll();
     Timer3.Poll();

@@ -33,6 +33,8 @@ struct LobbyState {
     // Players in each row's session and its limit, as its host last answered.
     std::array<uint8_t, kRows> RowPlayers{};
     std::array<uint8_t, kRows> RowMaxPlayers{};
+    // Rows found through our service's directory rather than on the network.
+    std::array<bool, kRows> RowInternet{};
     // The sessions found playing, by instance, so the mark survives a new
     // listing that puts the session on another row.
     std::vector<SessionKey> InGameSessions;
@@ -50,6 +52,10 @@ struct LobbyState {
     bool Listed = false;
     // The address could not be asked at all (it is no address).
     bool AddressUnusable = false;
+    // The listing asked our service for internet games too, and whether the
+    // service could not be reached.
+    bool InternetAsked = false;
+    bool InternetUnavailable = false;
     // Short notices about the session's players (Windows-1251), each shown
     // until its time; the room and the round show them.
     struct Notice {

@@ -12,6 +12,8 @@ constexpr const char* kSansFont = "Arial";
 constexpr int kRowTop = 222;
 constexpr int kRowStep = 24;
 constexpr std::size_t kNameChars = 10;
+// Internet rows are drawn in a pale blue beside the LAN's white.
+constexpr Rgb kInternetRow{150, 205, 255};
 
 struct Texts {
     std::string hints[12] = {
@@ -36,6 +38,10 @@ struct Texts {
     std::string notAllReady = Utf8ToCp1251("Не все игроки готовы. Дождитесь, когда все нажмут ГОТОВ.");
     std::string hostSetsRounds = Utf8ToCp1251("Количество раундов устанавливает создатель игры.");
     std::string onLan = Utf8ToCp1251("в локальной сети");
+    std::string onLanAndInternet = Utf8ToCp1251("в локальной сети и в интернете");
+    std::string internetUnavailable = Utf8ToCp1251("интернет-игры не получены");
+    std::string noneAnywhere = Utf8ToCp1251("Ни в локальной сети, ни в интернете игр не найдено.");
+    std::string internetMark = Utf8ToCp1251("интернет");
     std::string atAddress = Utf8ToCp1251("по адресу ");
     std::string noneOnLan = Utf8ToCp1251("В локальной сети игр не найдено.");
     std::string createOrRefresh = Utf8ToCp1251("Создайте свою или нажмите «Обновить».");
@@ -82,10 +88,13 @@ std::string Field(std::string_view text, bool editing, uint8_t frame) {
 ListingText DescribeListing(const LobbyState& lobby, int sessionCount) {
     ListingText t;
     const bool byAddress = !lobby.ListedAddress.empty();
-    t.caption = byAddress ? T().atAddress + lobby.ListedAddress : T().onLan;
+    const bool internet = !byAddress && lobby.InternetAsked && !lobby.InternetUnavailable;
+    t.caption = byAddress ? T().atAddress + lobby.ListedAddress : internet ? T().onLanAndInternet : T().onLan;
+    if (lobby.Listed && lobby.InternetAsked && lobby.InternetUnavailable)
+        t.internet = T().internetUnavailable;
     if (!lobby.Listed || sessionCount > 0) return t;
     if (!byAddress) {
-        t.empty = T().noneOnLan;
+        t.empty = internet ? T().noneAnywhere : T().noneOnLan;
         t.advice = T().createOrRefresh;
     } else if (lobby.AddressUnusable) {
         t.empty = Filled(T().nothingAt, lobby.ListedAddress);
@@ -121,6 +130,12 @@ void DrawListingState(Canvas& canvas, const LobbyTextView& v) {
     canvas.SetFont(kSansFont, 11, true);
     canvas.SetFontColor(kWhite);
     canvas.TextOut(90, 199, t.caption);
+    // Beside the caption, in amber: the LAN's rows under it are still good.
+    if (!t.internet.empty()) {
+        canvas.SetFontColor(Rgb{255, 200, 110});
+        canvas.TextOut(90 + canvas.TextWidth(t.caption) + 10, 199, t.internet);
+        canvas.SetFontColor(kWhite);
+    }
     if (t.empty.empty()) return;
     canvas.SetFont(kSansFont, 12, true);
     canvas.TextOut(220 - canvas.TextWidth(t.empty) / 2, 300, t.empty);
@@ -141,6 +156,14 @@ void DrawRowMarks(Canvas& canvas, const LobbyState& lobby, int i) {
         canvas.TextOut(330, y, T().noRoom);
 }
 
+// An internet row says so in small letters under its count, in the colour
+// its name is drawn in.
+void DrawInternetMark(Canvas& canvas, int i) {
+    canvas.SetFont(kSansFont, 8, false);
+    canvas.TextOut(270, kRowTop + kRowStep * i + 15, T().internetMark);
+    canvas.SetFont(kDisplayFont, 16, false);
+}
+
 } // namespace
 
 std::string ShownPlayerName(std::string_view name) {
@@ -156,16 +179,12 @@ void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& v) {
     // names a session that may no longer be there.
     const int rows = std::min(v.sessionCount, LobbyState::kRows);
     const int s = lobby.SelectedRow;
-    if (s < rows) {
-        canvas.SetFontColor(kRed);
-        canvas.TextOut(30, kRowTop + kRowStep * s, Row(s, lobby.GameTable[size_t(s)].View()));
-        DrawRowMarks(canvas, lobby, s);
-    }
-    canvas.SetFontColor(kWhite);
     for (int i = 0; i < rows; ++i) {
-        if (i == s) continue;
+        const bool internet = lobby.RowInternet[size_t(i)];
+        canvas.SetFontColor(i == s ? kRed : internet ? kInternetRow : kWhite);
         canvas.TextOut(30, kRowTop + kRowStep * i, Row(i, lobby.GameTable[size_t(i)].View()));
         DrawRowMarks(canvas, lobby, i);
+        if (internet) DrawInternetMark(canvas, i);
     }
     DrawListingState(canvas, v);
     canvas.SetFont(kDisplayFont, 16, false);

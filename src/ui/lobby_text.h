@@ -61,6 +61,8 @@ inline constexpr uint8_t kHintHostSetsRounds = 22;
 struct ListingText {
     std::string caption;
     std::string empty, advice; // both empty while the list has rows
+    // Said when the internet's games were asked for and could not be had.
+    std::string internet;
 };
 ListingText DescribeListing(const LobbyState& lobby, int sessionCount);
 

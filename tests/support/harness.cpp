@@ -112,6 +112,7 @@ Harness::Harness(Options options) {
     config.settingsFolder = options.settingsFolder;
     config.seed = options.seed;
     config.networkWait = options.networkWait;
+    config.internet = options.internet;
     form_ = std::make_unique<TForm1>(std::move(platform), config);
     // A test game never asks the real network: its listings go to the
     // loopback network, on a discovery port of its own so it finds no game of

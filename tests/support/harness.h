@@ -49,6 +49,10 @@ class Harness {
         std::function<void()> networkWait;
         // The real platform reads SDL's game pads (a test plugs in virtual ones).
         bool pads = false;
+        // Internet play in place of Internet.cfg: off, so a test game never
+        // asks a service the test did not start. None: the file decides.
+        std::optional<InternetSettings> internet =
+            InternetSettings{.list = false, .announce = false, .service = {}};
     };
 
     Harness() : Harness(Options{}) {}

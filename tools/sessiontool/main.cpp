@@ -206,7 +206,7 @@ std::unique_ptr<vv::SessionAnnouncer> Announce(TDXPlay& play, const std::string&
                                  play.MaxPlayers > 0 ? play.MaxPlayers : int(vv::kMaxSessionPlayers),
                              .port = play.SessionPort(),
                              .discoveryPort = play.DiscoveryPort,
-                             .instance = {}};
+                             .instance = vv::InstanceText(play.OpenSessionInstance())};
     return std::make_unique<vv::SessionAnnouncer>(
         directory, session, [](vv::SessionAnnouncer::Event e, const std::string& detail) {
             Line((e == vv::SessionAnnouncer::Event::Listed ? "LISTED " : "UNLISTED ") + Printable(detail));

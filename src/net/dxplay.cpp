@@ -208,8 +208,8 @@ std::vector<TDXPlaySession> TCustomDXPlay::AskHost(uint32_t hostIpv4, uint16_t d
     if (!n.connected) throw EDXPlayError("TDXPlay component is not connected now.");
     std::vector<TDXPlaySession> rows;
     const uint32_t nonce = static_cast<uint32_t>(n.rng());
-    for (FoundSession& f :
-         QuerySessions(n.query, {hostIpv4}, discoveryPort, n.app, nonce, kListingMs, kListingRepeatMs))
+    for (FoundSession& f : QuerySessions(n.query, {hostIpv4}, discoveryPort, n.app, nonce, kListingMs,
+                                         kListingRepeatMs, kListingPatienceMs))
         rows.push_back({std::move(f.reply.name), f.reply.instance, f.hostIpv4, f.reply.sessionPort,
                         f.reply.players, f.reply.maxPlayers, f.reply.inPlay});
     return rows;

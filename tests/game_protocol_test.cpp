@@ -222,14 +222,50 @@ TEST(Departure, FishFollowTheirPlayersDownTheList) {
     EXPECT_EQ(r.two->ReceivedX, 266);
 }
 
-TEST(Results, RowsSortByFragsSwappingWholeRows) {
-    ResultsRows rows = {{"A", 10, 1, 0}, {"B", 20, 1, 1}, {"C", 30, 2, 0}};
-    SortResultsRows(rows);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, "C");
-    EXPECT_EQ(rows[1].name, "B");
-    EXPECT_EQ(rows[2].name, "A");
-    EXPECT_EQ(rows[1].roundsWon, 1);
+TEST(Results, RowsStandByRoundsThenFragsThenPointsAndNameTheWinner) {
+    using K = ResultsVerdict::Kind;
+    struct Case {
+        const char* what;
+        ResultsRows rows; // name, score, frags, rounds won
+        std::vector<std::string> order;
+        K kind;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"rounds before frags",
+         {{"A", 10, 5, 0}, {"B", 20, 1, 2}, {"C", 30, 2, 1}},
+         {"B", "C", "A"},
+         K::Winner,
+         {"B"}},
+        {"frags settle equal rounds", {{"A", 90, 1, 1}, {"B", 20, 3, 1}}, {"B", "A"}, K::Winner, {"B"}},
+        {"points settle equal rounds and frags",
+         {{"A", 10, 1, 1}, {"B", 20, 1, 1}},
+         {"B", "A"},
+         K::Winner,
+         {"B"}},
+        {"a draw keeps the players' order",
+         {{"A", 5, 0, 0}, {"B", 20, 2, 1}, {"C", 20, 2, 1}},
+         {"B", "C", "A"},
+         K::Draw,
+         {"B", "C"}},
+        {"a game ended before anything happened",
+         {{"A", 0, 0, 0}, {"B", 0, 0, 0}},
+         {"A", "B"},
+         K::Nobody,
+         {}},
+        {"one player who scored", {{"A", 15, 0, 0}}, {"A"}, K::Winner, {"A"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortResultsRows(c.rows);
+        std::vector<std::string> order;
+        for (const ResultsRow& r : c.rows)
+            order.push_back(r.name);
+        EXPECT_EQ(order, c.order);
+        const ResultsVerdict v = VerdictOf(c.rows);
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.names, c.names);
+    }
+    EXPECT_EQ(VerdictOf({}).kind, K::Nobody);
 }
 
 } // namespace

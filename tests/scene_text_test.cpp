@@ -291,6 +291,46 @@ TEST(SceneText, GameShowsScoreLevelGrowthAndTheIntroOrPause) {
     }
 }
 
+TEST(SceneText, TheFinalTableNamesTheWinnerInGoldAndSaysWhatTheStarsMean) {
+    struct Case {
+        const char* what;
+        ResultsRows rows; // sorted: name, score, frags, rounds won
+        const char* verdict;
+        int goldRows;
+    } cases[] = {
+        {"a winner", {{"Bob", 20, 1, 2}, {"Alice", 90, 3, 1}}, "Победитель: Bob", 1},
+        {"a draw", {{"Bob", 20, 1, 1}, {"Carol", 20, 1, 1}, {"Alice", 0, 0, 0}}, "Ничья: Bob, Carol", 2},
+        {"nothing happened", {{"Bob", 0, 0, 0}, {"Alice", 0, 0, 0}}, "Победителя нет.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        SceneTextView v = f.View(scene::Game);
+        v.singlePlayer = false;
+        v.timer2Running = true; // the results are up
+        MultiplayerHud mp;
+        mp.results = &c.rows;
+        v.multiplayer = &mp;
+        const StyledCanvas canvas = Draw(v);
+        const StyledCanvas::Text* verdict = nullptr;
+        bool stars = false;
+        for (const auto& t : canvas.texts) {
+            if (t.text == c.verdict) verdict = &t;
+            stars = stars || t.text.find("Звёздочки после имени") == 0;
+        }
+        ASSERT_NE(verdict, nullptr);
+        EXPECT_EQ(verdict->color, (Rgb{255, 215, 0}));
+        EXPECT_GT(verdict->y, 150 + 30 * 5) << "below the sixth row";
+        EXPECT_LT(verdict->y, 392) << "above the OK button";
+        EXPECT_TRUE(stars);
+        for (int k = 0; k < int(c.rows.size()); ++k) {
+            const auto* name = canvas.At(120, 150 + 30 * k);
+            ASSERT_NE(name, nullptr) << k;
+            EXPECT_EQ(name->color, k < c.goldRows ? (Rgb{255, 215, 0}) : kWhite) << k;
+        }
+    }
+}
+
 TEST(SceneText, CreditLineOnlyAtKeySum188OutsideTheGame) {
     struct Case {
         std::string_view scene;

@@ -127,15 +127,16 @@ namespace {
 // was found there and what to do.
 void DrawListingState(Canvas& canvas, const LobbyTextView& v) {
     const ListingText t = DescribeListing(v.lobby, v.sessionCount);
-    canvas.SetFont(kSansFont, 11, true);
-    canvas.SetFontColor(kWhite);
-    canvas.TextOut(90, 199, t.caption);
+    // In the lettering and colour of the list's own heading, beside it.
+    canvas.SetFont(kDisplayFont, 12, false);
+    canvas.SetFontColor(Rgb{214, 244, 248});
+    canvas.TextOut(88, 198, t.caption);
     // Beside the caption, in amber: the LAN's rows under it are still good.
     if (!t.internet.empty()) {
         canvas.SetFontColor(Rgb{255, 200, 110});
-        canvas.TextOut(90 + canvas.TextWidth(t.caption) + 10, 199, t.internet);
-        canvas.SetFontColor(kWhite);
+        canvas.TextOut(88 + canvas.TextWidth(t.caption) + 10, 198, t.internet);
     }
+    canvas.SetFontColor(kWhite);
     if (t.empty.empty()) return;
     canvas.SetFont(kSansFont, 12, true);
     canvas.TextOut(220 - canvas.TextWidth(t.empty) / 2, 300, t.empty);

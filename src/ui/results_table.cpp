@@ -25,13 +25,28 @@ void SpreadLabels(std::vector<FishLabel>& labels, const std::function<int(const 
     }
 }
 
+namespace {
+bool Ahead(const ResultsRow& a, const ResultsRow& b) {
+    if (a.roundsWon != b.roundsWon) return a.roundsWon > b.roundsWon;
+    if (a.frags != b.frags) return a.frags > b.frags;
+    return a.score > b.score;
+}
+bool Level(const ResultsRow& a, const ResultsRow& b) {
+    return !Ahead(a, b) && !Ahead(b, a);
+}
+} // namespace
+
 void SortResultsRows(ResultsRows& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::size_t best = i;
-        for (std::size_t k = i + 1; k < rows.size(); ++k)
-            if (rows[k].frags > rows[best].frags) best = k;
-        if (best != i) std::swap(rows[i], rows[best]);
-    }
+    std::stable_sort(rows.begin(), rows.end(), Ahead);
+}
+
+ResultsVerdict VerdictOf(const ResultsRows& sorted) {
+    ResultsVerdict v;
+    if (sorted.empty() || Level(sorted[0], ResultsRow{})) return v;
+    for (const ResultsRow& r : sorted)
+        if (Level(r, sorted[0])) v.names.push_back(r.name);
+    v.kind = v.names.size() == 1 ? ResultsVerdict::Kind::Winner : ResultsVerdict::Kind::Draw;
+    return v;
 }
 
 } // namespace vv

@@ -19,9 +19,20 @@ struct ResultsRow {
 };
 using ResultsRows = std::vector<ResultsRow>;
 
-// Most frags first. Whole rows are swapped into place, so rows with equal
-// frags need not keep their order: every machine sorts the same way.
+// The game's standing: most rounds won first, then most frags, then most
+// points; rows equal in all three keep the players' order, which every
+// machine shares.
 void SortResultsRows(ResultsRows& rows);
+
+// Who won the game sorted rows show: the first row alone, players tied with
+// it in rounds, frags and points (a draw), or nobody when the first row has
+// won, eaten and scored nothing.
+struct ResultsVerdict {
+    enum class Kind { Winner, Draw, Nobody };
+    Kind kind = Kind::Nobody;
+    std::vector<std::string> names; // the winner, or everyone in the draw
+};
+ResultsVerdict VerdictOf(const ResultsRows& sorted);
 
 struct FishLabel {
     int x = 0, y = 0;

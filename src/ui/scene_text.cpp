@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kDisplayFont = "DS Goose";
 constexpr const char* kSansFont = "Arial";
+// The player's own name over its fish, and the winner of a game.
+constexpr Rgb kGold{255, 215, 0};
 
 // The scenes' Russian texts, converted to Windows-1251 once.
 struct Texts {
@@ -34,6 +36,11 @@ struct Texts {
     std::string level = Utf8ToCp1251("Уровень ");
     std::string round = Utf8ToCp1251("Раунд ");
     std::string credit = Utf8ToCp1251("Водоворот: сделано нашей командой. Спасибо, что играете!");
+    std::string winner = Utf8ToCp1251("Победитель: ");
+    std::string draw = Utf8ToCp1251("Ничья: ");
+    std::string nobody = Utf8ToCp1251("Победителя нет.");
+    std::string stars1 = Utf8ToCp1251("Звёздочки после имени рыбки — сколько раз она выросла в раунде.");
+    std::string stars2 = Utf8ToCp1251("Кто вырастет до конца, выигрывает раунд.");
 };
 
 const Texts& T() {
@@ -224,22 +231,43 @@ void DrawFishLabels(Canvas& canvas, const MultiplayerHud& mp) {
         // found at once among the others and the sea's own fish.
         canvas.SetFontColor(kBlack);
         canvas.TextOut(label.x + 1, label.y + 1, label.text);
-        canvas.SetFontColor(Rgb{255, 215, 0});
+        canvas.SetFontColor(kGold);
         canvas.TextOut(label.x, label.y, label.text);
     }
 }
 
-// Drawn over the round results panel; the canvas is still in the caption's
-// font and colour.
+void TextCentred(Canvas& canvas, int y, const std::string& text) {
+    canvas.TextOut(400 - canvas.TextWidth(text) / 2, y, text);
+}
+
+// The verdict under the rows: the winner, a draw, or nobody.
+std::string VerdictText(const ResultsVerdict& v) {
+    if (v.kind == ResultsVerdict::Kind::Nobody) return T().nobody;
+    std::string text = v.kind == ResultsVerdict::Kind::Winner ? T().winner : T().draw;
+    for (std::size_t i = 0; i < v.names.size(); ++i)
+        text += (i ? ", " : "") + Format("%.10s", v.names[i].c_str());
+    return text;
+}
+
+// Drawn over the results panel that ends a network game; the canvas is still
+// in the caption's font and colour.
 void DrawResults(Canvas& canvas, const MultiplayerHud& mp) {
     canvas.SetFont(kDisplayFont, 22, false);
     canvas.SetFontColor(kBlack);
     canvas.TextOut(380, 400, "OK");
+    // What the stars after the names in the round meant.
+    canvas.SetFont(kDisplayFont, 13, false);
+    canvas.SetFontColor(Rgb{159, 216, 230});
+    TextCentred(canvas, 444, T().stars1);
+    TextCentred(canvas, 462, T().stars2);
     if (!mp.results) return;
-    canvas.SetFontColor(kWhite);
+    const ResultsVerdict verdict = VerdictOf(*mp.results);
     canvas.SetFont(kDisplayFont, 16, false);
     int k = 0;
     for (const ResultsRow& row : *mp.results) {
+        const bool won =
+            verdict.kind != ResultsVerdict::Kind::Nobody && std::size_t(k) < verdict.names.size();
+        canvas.SetFontColor(won ? kGold : kWhite);
         const int y = 150 + 30 * k;
         canvas.TextOut(70, y, std::to_string(k + 1));
         canvas.TextOut(120, y, Format("%.10s", row.name.c_str()));
@@ -248,6 +276,9 @@ void DrawResults(Canvas& canvas, const MultiplayerHud& mp) {
         canvas.TextOut(600, y, Format("%8u", row.score));
         ++k;
     }
+    canvas.SetFont(kDisplayFont, 20, false);
+    canvas.SetFontColor(kGold);
+    TextCentred(canvas, 338, VerdictText(verdict));
 }
 
 } // namespace

@@ -90,7 +90,7 @@ void AddDialogs(Catalogue& cat) {
         title.fillBottom = Hex(0xFFB84A);
         title.outline = Hex(0x061824);
         title.outlineWidth = 2;
-        DrawTextCentred(c, "Итоги раунда", W / 2.0, 30, title);
+        DrawTextCentred(c, "Итоги игры", W / 2.0, 30, title);
         TextStyle head;
         head.font = Font::Display;
         head.size = 13;

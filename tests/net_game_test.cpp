@@ -217,7 +217,7 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
     EndIntros();
 
     // Bob wins the last round: the results show everywhere, with every
-    // player's frags and score, most frags first.
+    // player's rounds, frags and score, most rounds first, then frags, then points.
     b->world.LocalFish()->Score = int32_t(HeldScore(70));
     b->EndRound(5);
     ASSERT_TRUE(Pump([&] {
@@ -229,8 +229,11 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
         EXPECT_EQ(h->world.RoundWinner, h->DXPlay1->Players().IndexOf(b->DXPlay1->LocalPlayer()->Id));
     c.frames(1);
     ASSERT_EQ(c->results.size(), 3u);
-    EXPECT_EQ(c->results[0].name, "Alice");
-    EXPECT_EQ(c->results[0].frags, 1);
+    EXPECT_EQ(c->results[0].name, "Bob") << "one round and the most points";
+    EXPECT_EQ(c->results[1].name, "Carol") << "one round";
+    EXPECT_EQ(c->results[2].name, "Alice") << "no round, one frag";
+    EXPECT_EQ(c->results[2].frags, 1);
+    EXPECT_EQ(VerdictOf(c->results).names, std::vector<std::string>{"Bob"});
     c.save_png(::testing::TempDir() + "net_results.png");
 
     // Everybody leaves from the results and lands on the main menu.

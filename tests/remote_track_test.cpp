@@ -180,5 +180,36 @@ TEST(RemoteTrack, ACorrectionIsEasedInNotJumped) {
     EXPECT_NEAR(t.At(1600).x, 170, 0.1);
 }
 
+// A fish that stops sends nothing more; its last position comes once more a
+// moment later. The fish carried on past it comes back and rests there, not
+// carried on further at any speed; and when it sets off again its speed is
+// measured from when it stopped, however soon after the repeat it moves.
+TEST(RemoteTrack, ThePositionRepeatedIsAFishAtRest) {
+    RemoteTrack t;
+    for (int i = 0; i <= 10; ++i)
+        t.Arrive(100 + 6 * i, 200, 1000 + uint64_t(16 * i));
+    const uint64_t repeated = 1160 + 120;
+    const double overshoot = t.At(repeated).x - 160;
+    EXPECT_GT(overshoot, 20); // what the silence alone cannot tell from a lost position
+    t.Arrive(160, 200, repeated);
+    double prev = t.At(repeated).x;
+    for (uint64_t now = repeated + 16; now <= repeated + 400; now += 16) {
+        const double x = t.At(now).x;
+        EXPECT_LE(x, prev + 1e-9) << now;
+        EXPECT_GE(x, 160 - 1e-9) << now;
+        prev = x;
+    }
+    EXPECT_NEAR(t.At(repeated + 240).x, 160, 0.03 * overshoot);
+
+    // Creeping a pixel a frame, stopped, its place repeated 70 ms later, and
+    // a pixel on 20 ms after that: a pixel in 90 ms, not in 20.
+    RemoteTrack slow;
+    for (int i = 0; i <= 10; ++i)
+        slow.Arrive(150 + i, 200, 1000 + uint64_t(16 * i));
+    slow.Arrive(160, 200, 1230);
+    slow.Arrive(161, 200, 1250);
+    EXPECT_LT(slow.At(1350).x, 164);
+}
+
 } // namespace
 } // namespace vv

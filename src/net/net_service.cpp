@@ -55,8 +55,10 @@ constexpr int kTogetherMs = 1000;
 // this soon, so ENet's resends are not held back to the next beat.
 constexpr int kBusyServiceMs = 5;
 // A state sent last, with nothing after it, goes again guaranteed once it has
-// stood this long: the fish has stopped, and its last place must not be lost.
-constexpr int kSettleMs = 100;
+// stood this long: a game sends its fish's place every frame while it swims,
+// so three frames without one is a fish that stopped, whose last place must
+// not be lost.
+constexpr int kSettleMs = 50;
 constexpr uint32_t kTimeoutMinimumMs = 6000;
 constexpr uint32_t kTimeoutMaximumMs = 12000;
 constexpr uint8_t kDataChannel = 0;

@@ -20,7 +20,11 @@ void RemoteTrack::Arrive(double x, double y, uint64_t nowMs) {
     const bool first = placedTime_ == nowMs;
     // Positions that came together were still sent a frame apart.
     const double span = std::max(double(nowMs - lastTime_), double(kSenderFrameMs));
-    if (span >= kRestGapMs) {
+    // Its machine sends a position only when it changes: the same one again
+    // is the line making sure of where the fish stopped. The fish rests
+    // there; the next position's speed still counts from when it got there.
+    const bool repeated = x == last_.x && y == last_.y;
+    if (span >= kRestGapMs || repeated) {
         speed_ = {};
         moving_ = false;
     } else {
@@ -34,7 +38,7 @@ void RemoteTrack::Arrive(double x, double y, uint64_t nowMs) {
         moving_ = true;
     }
     last_ = {x, y};
-    lastTime_ = nowMs;
+    if (!repeated) lastTime_ = nowMs;
     const TrackPoint after = Reckoned(nowMs);
     TrackPoint off{before.x - after.x, before.y - after.y};
     if (first || std::hypot(off.x, off.y) > kSnapDistance) off = {};

@@ -7,7 +7,9 @@
 // fish goes on at that speed (it has inertia: it cannot stop or turn within a
 // few frames), and when a position comes that disagrees with what is shown,
 // the difference melts away over a few frames instead of jumping. Silence that
-// lasts brings the fish back to where it was last seen. Pure: time is handed in.
+// lasts brings the fish back to where it was last seen; the last position
+// coming again (the line makes sure of it when the fish stops) brings it there
+// at once, eased. Pure: time is handed in.
 //
 // Nothing is held back to be shown later: a buffer that shows positions
 // behind their arrival only adds to the line's lag, and carrying the fish on

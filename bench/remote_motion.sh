@@ -14,13 +14,15 @@
 # its own screen DELAY + JITTER/2 ms earlier (the line's mean delay taken
 # out), median, 99th percentile and worst, in pixels; of the frames in which
 # the fish was in fact swimming, the share in which it was drawn standing
-# still, and the share inside a standstill of more than 100 ms; and those
+# still, and the share inside a standstill of more than 100 ms (counted from
+# when the fish set off, where it was drawn at rest before); and those
 # standstills per minute of swimming. Ratios are against guaranteed+newest.
 #
 # Makes its own namespaces (root needed) and removes them whatever happens.
 #
 # usage: bench/remote_motion.sh BUILD_DIR [SECONDS]
-#   DELAY (default 100), JITTER (default 40), LOSS (default 10)
+#   DELAY (default 100), JITTER (default 40), LOSS (default 10);
+#   KEEP=DIR keeps the two logs there
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: remote_motion.sh BUILD_DIR [SECONDS]}" && pwd)
@@ -81,6 +83,7 @@ PIDS+=("$RECEIVER")
 wait "$SENDER" || fail "the sender failed"
 wait "$RECEIVER" || fail "the receiver failed"
 grep -v JOINED "$WORK/receiver.out"
+[ -n "${KEEP:-}" ] && mkdir -p "$KEEP" && cp "$WORK/sender.log" "$WORK/receiver.log" "$KEEP/"
 
 echo "line: ${DELAY}-$((DELAY + JITTER)) ms (frames overtake each other), ${LOSS} % loss, both ways;" \
     "${SECONDS_SWUM} s of swimming; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -111,7 +114,7 @@ start = times[0] + 1_000_000_000  # the first second: the fish sets off
 results = []
 for k, name in enumerate(names):
     errors, moving, frozen, stalled, stalls = [], 0, 0, 0, 0
-    prev, still_since, in_stall = None, None, False
+    prev, still_since, in_stall, swimming_since = None, None, False, None
     for t, drawn in rows:
         p = drawn[k]
         if prev is None or p != prev:
@@ -121,15 +124,21 @@ for k, name in enumerate(names):
         if now is None or before is None or t - lag < start:
             continue
         errors.append(math.hypot(p[0] - now[0], p[1] - now[1]))
-        if math.hypot(now[0] - before[0], now[1] - before[1]) > 0.5:
-            moving += 1
-            if t != still_since:
-                frozen += 1
-            if t - still_since > 100_000_000:
-                stalled += 1
-                if not in_stall:
-                    stalls += 1
-                    in_stall = True
+        if math.hypot(now[0] - before[0], now[1] - before[1]) <= 0.5:
+            swimming_since = None
+            continue
+        moving += 1
+        if swimming_since is None:
+            swimming_since = t
+        if t != still_since:
+            frozen += 1
+        # Standing still while it swims: a fish drawn at rest counts from
+        # when it set off on its own screen.
+        if t - max(still_since, swimming_since) > 100_000_000:
+            stalled += 1
+            if not in_stall:
+                stalls += 1
+                in_stall = True
     errors.sort()
     pick = lambda q: errors[min(len(errors) - 1, int(q * len(errors)))]
     results.append((name, len(errors), pick(0.5), pick(0.99), errors[-1], 100 * frozen / max(moving, 1),

@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config git ccache
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libxmp-dev
-  libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  libenet-dev libnice-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
   libjpeg-dev libpng-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-liberation fonts-comfortaa
-  libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping python3
+  libx11-dev xvfb xdotool x11-utils openmpt123 sox imagemagick iproute2 iputils-ping nftables python3
   chromium
   dpkg-dev file lintian desktop-file-utils appstream
   coturn

@@ -4,6 +4,7 @@
 //   sessiontool [OPTIONS] list [ADDRESS]
 //   sessiontool [OPTIONS] host SESSION PLAYER
 //   sessiontool [OPTIONS] join SESSION PLAYER [ADDRESS]
+//   sessiontool --directory URL link-host|link-join SESSION PLAYER
 //
 // OPTIONS: --port N (session port), --discovery-port N, --broadcast ADDRESS
 // (ask this address instead of every interface's broadcast; repeatable),
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "ice_pair.h"
 #include "net/dxplay.h"
 #include "store/directory_client.h"
 #include "store/session_announcer.h"
@@ -38,6 +40,7 @@ using vv::TDXPlay;
 constexpr const char* kUsage =
     "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS] [--hex] [--directory URL]\n"
     "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n"
+    "       sessiontool --directory URL link-host|link-join SESSION PLAYER\n"
     "In a session each line of input goes to every other player and each event is a line\n"
     "of output (OPEN, ADD ID NAME, DEL ID NAME, MSG NAME: TEXT, HOST, LOST, CLOSE).\n"
     "  --hex      a line is a message written as hexadecimal byte pairs (\"25 01 00 00\"),\n"
@@ -51,6 +54,12 @@ constexpr const char* kUsage =
     "             or UNLISTED REASON while it cannot), as does a player who takes over\n"
     "             as host; join looks a session up there by name when the LAN does not\n"
     "             have it, and joins it at its public address\n"
+    "  link-host, link-join\n"
+    "             two players with no forwarded port: they meet in the directory,\n"
+    "             link by ICE (directly, through their NATs, or through the service's\n"
+    "             relay) and print LINK PLAYER direct|punched|relay RTT-MS, then\n"
+    "             MSG PLAYER: TEXT for each line the other sends (LINK FAILED REASON\n"
+    "             when no path was found)\n"
     "  /sleep N   (a line) take no events for N seconds, then print SLEPT N\n";
 
 int Usage() {
@@ -301,6 +310,8 @@ int Run(std::vector<std::string> args) {
         Line("MSG " + Printable(from.Name) + ": " + (hex ? Hex(data, size) : Printable(data, size)));
     };
 
+    if ((command == "link-host" || command == "link-join") && args.size() == 3 && !directory.empty())
+        return vv::tool::IcePair(directory, command == "link-host", args[1], args[2]);
     if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "", directory);
     if (command == "host" && args.size() == 3) {
         play.UseProvider(vv::kTcpIpProvider);

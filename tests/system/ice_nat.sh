@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Two players in homes behind real Linux NAT (nftables masquerading in
+# network namespaces) link with no forwarded port: a public namespace runs
+# our service and a TURN relay (coturn); each home's router masquerades its
+# home onto the public network and, as home routers do, lets in nothing it
+# did not ask for. Behind NATs that keep a port per source (endpoint-
+# independent mapping) the players punch a path through both, and messages
+# go both ways over it in order.
+#
+# Makes its own namespaces (root needed; it fails rather than skips without)
+# and removes them, and the processes it started, whatever happens.
+set -uo pipefail
+
+BUILD=${1:?usage: ice_nat.sh BUILD_DIR}
+BIN=$(cd "$BUILD" && pwd)/bin
+TOOL=$BIN/sessiontool
+SERVICE=$BIN/vodovorot-scores
+TURN=/usr/sbin/turnserver
+[ -x "$TURN" ] || TURN=/usr/bin/turnserver
+ID=vn$$
+PUB=${ID}p
+WORK=$(mktemp -d)
+PIDS=()
+NAMESPACES=()
+FDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$WORK"/*.log; do
+        [ -f "$f" ] && { echo "--- $(basename "$f")"; tail -n 60 "$f"; }
+    done
+    exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# wait_for FILE REGEX SECONDS: as soon as the line is there; the bound is for
+# a machine busy with other work, never a time the line is expected within.
+wait_for() {
+    local until=$(($(now_ms) + $3 * 1000))
+    while [ "$(now_ms)" -lt "$until" ]; do
+        grep -Eq "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+[ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
+[ -x "$SERVICE" ] || fail "no service at $SERVICE"
+[ -x "$TURN" ] || fail "no coturn; scripts/deps.sh installs it"
+command -v nft >/dev/null || fail "no nft; scripts/deps.sh installs nftables"
+[ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
+
+# ---------------------------------------------------------------- the network
+# The public network 10.99.0.0/24 on a bridge in $PUB, which holds .1.
+ip netns add "$PUB" || fail "cannot create network namespaces"
+NAMESPACES+=("$PUB")
+ip -n "$PUB" link add br0 type bridge || fail "cannot create a bridge"
+ip -n "$PUB" addr add 10.99.0.1/24 dev br0
+ip -n "$PUB" link set br0 up
+ip -n "$PUB" link set lo up
+
+# home NAME N: a router namespace ${ID}rNAME at 10.99.0.(N+1) masquerading
+# the home namespace ${ID}hNAME (192.168.N.2) behind it, keeping a port per
+# source where it can (endpoint-independent mapping).
+home() {
+    local name=$1 n=$2 router=${ID}r$1 homens=${ID}h$1
+    ip netns add "$router" || fail "cannot create namespace $router"
+    NAMESPACES+=("$router")
+    ip netns add "$homens" || fail "cannot create namespace $homens"
+    NAMESPACES+=("$homens")
+    ip -n "$router" link add wan type veth peer name "up$name" netns "$PUB" || fail "cannot create veth"
+    ip -n "$PUB" link set "up$name" master br0 up
+    ip -n "$router" addr add "10.99.0.$((n + 1))/24" dev wan
+    ip -n "$router" link set wan up
+    ip -n "$router" link set lo up
+    ip -n "$router" link add lan type veth peer name eth0 netns "$homens" || fail "cannot create veth"
+    ip -n "$router" addr add "192.168.$n.1/24" dev lan
+    ip -n "$router" link set lan up
+    ip -n "$homens" addr add "192.168.$n.2/24" dev eth0
+    ip -n "$homens" link set eth0 up
+    ip -n "$homens" link set lo up
+    ip -n "$homens" route add default via "192.168.$n.1"
+    ip netns exec "$router" sysctl -qw net.ipv4.ip_forward=1
+    # As a home router's firewall does, nothing unasked-for comes in: a
+    # stray packet would otherwise leave a connection entry behind that
+    # takes the very port the home's own answer must go out from.
+    ip netns exec "$router" nft -f - <<NFT || fail "cannot set up NAT in $router"
+table ip nat {
+    chain post {
+        type nat hook postrouting priority srcnat;
+        oifname "wan" masquerade
+    }
+}
+table inet guard {
+    chain input {
+        type filter hook input priority filter;
+        iifname "wan" ct state new drop
+    }
+}
+NFT
+}
+home a 1
+home b 2
+
+# ---------------------------------------------------------------- service and relay
+SECRET=$WORK/turn.secret
+head -c 48 /dev/urandom | base64 | tr -d '\n=+/' >"$SECRET"
+ip netns exec "$PUB" "$TURN" -n --listening-ip=10.99.0.1 --relay-ip=10.99.0.1 --listening-port=3478 \
+    --min-port=50000 --max-port=50100 --use-auth-secret --static-auth-secret="$(cat "$SECRET")" \
+    --realm=vodovorot.test --no-tls --no-dtls --no-cli --log-file=stdout --simple-log \
+    --pidfile="$WORK/turn.pid" --userdb="$WORK/turn.db" >"$WORK/relay.log" 2>&1 &
+PIDS+=($!)
+ip netns exec "$PUB" "$SERVICE" --listen 10.99.0.1:8631 --db "$WORK/scores.db" \
+    --secret-file "$WORK/server.secret" --turn-secret-file "$SECRET" --turn-uri turn:10.99.0.1:3478 \
+    >"$WORK/service.log" 2>&1 &
+PIDS+=($!)
+wait_for "$WORK/service.log" 'listening on' 60 || fail "the service did not start"
+URL=http://10.99.0.1:8631
+
+# pair NAME HOSTHOME JOINHOME EXPECTED: a host and a joiner meet in the
+# directory and must link by EXPECTED, then talk both ways.
+pair() {
+    local name=$1 from=$2 to=$3 expected=$4
+    mkfifo "$WORK/$name-host.in" "$WORK/$name-join.in"
+    ip netns exec "${ID}h$from" "$TOOL" --directory "$URL" link-host "$name" "Host$from" \
+        <"$WORK/$name-host.in" >"$WORK/$name-host.log" 2>&1 &
+    PIDS+=($!)
+    local hostpid=$!
+    exec {hostin}>"$WORK/$name-host.in"
+    wait_for "$WORK/$name-host.log" '^LISTED ' 60 || fail "$name: the host was not listed"
+    ip netns exec "${ID}h$to" "$TOOL" --directory "$URL" link-join "$name" "Guest$to" \
+        <"$WORK/$name-join.in" >"$WORK/$name-join.log" 2>&1 &
+    PIDS+=($!)
+    local joinpid=$!
+    exec {joinin}>"$WORK/$name-join.in"
+    wait_for "$WORK/$name-host.log" "^LINK Guest$to " 120 || fail "$name: the host did not link"
+    wait_for "$WORK/$name-join.log" "^LINK Host$from " 120 || fail "$name: the joiner did not link"
+    grep -q "^LINK Guest$to $expected " "$WORK/$name-host.log" ||
+        fail "$name: the host linked by $(grep '^LINK' "$WORK/$name-host.log"), not $expected"
+    grep -q "^LINK Host$from $expected " "$WORK/$name-join.log" ||
+        fail "$name: the joiner linked by $(grep '^LINK' "$WORK/$name-join.log"), not $expected"
+    echo "$name: $(grep '^LINK' "$WORK/$name-host.log") / $(grep '^LINK' "$WORK/$name-join.log")"
+    for i in 1 2 3; do echo "from host $i" >&"$hostin"; echo "from guest $i" >&"$joinin"; done
+    wait_for "$WORK/$name-join.log" "^MSG Host$from: from host 3$" 60 || fail "$name: the joiner missed messages"
+    wait_for "$WORK/$name-host.log" "^MSG Guest$to: from guest 3$" 60 || fail "$name: the host missed messages"
+    [ "$(grep -c '^MSG' "$WORK/$name-join.log")" -eq 3 ] || fail "$name: the joiner got other messages"
+    grep '^MSG' "$WORK/$name-join.log" | awk -F'from host ' '{print $2}' | tr '\n' ' ' | grep -q '^1 2 3 $' ||
+        fail "$name: the joiner got them out of order"
+    eval "exec $hostin>&- $joinin>&-"
+    wait "$hostpid" "$joinpid" 2>/dev/null
+}
+
+pair punched a b punched
+echo "ok"

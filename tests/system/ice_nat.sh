@@ -4,8 +4,10 @@
 # our service and a TURN relay (coturn); each home's router masquerades its
 # home onto the public network and, as home routers do, lets in nothing it
 # did not ask for. Behind NATs that keep a port per source (endpoint-
-# independent mapping) the players punch a path through both, and messages
-# go both ways over it in order.
+# independent mapping) the players punch a path through both; behind a NAT
+# that picks a new port for every destination (fully random, "symmetric")
+# punching cannot work and the link goes through the relay. Messages go both
+# ways over either path, in order.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them, and the processes it started, whatever happens.
@@ -68,11 +70,12 @@ ip -n "$PUB" addr add 10.99.0.1/24 dev br0
 ip -n "$PUB" link set br0 up
 ip -n "$PUB" link set lo up
 
-# home NAME N: a router namespace ${ID}rNAME at 10.99.0.(N+1) masquerading
-# the home namespace ${ID}hNAME (192.168.N.2) behind it, keeping a port per
-# source where it can (endpoint-independent mapping).
+# home NAME N [fully-random]: a router namespace ${ID}rNAME at 10.99.0.(N+1)
+# masquerading the home namespace ${ID}hNAME (192.168.N.2) behind it, keeping
+# a port per source where it can (endpoint-independent mapping), or with
+# "fully-random" a new random port for every destination.
 home() {
-    local name=$1 n=$2 router=${ID}r$1 homens=${ID}h$1
+    local name=$1 n=$2 router=${ID}r$1 homens=${ID}h$1 random=${3:-}
     ip netns add "$router" || fail "cannot create namespace $router"
     NAMESPACES+=("$router")
     ip netns add "$homens" || fail "cannot create namespace $homens"
@@ -97,7 +100,7 @@ home() {
 table ip nat {
     chain post {
         type nat hook postrouting priority srcnat;
-        oifname "wan" masquerade
+        oifname "wan" masquerade $random
     }
 }
 table inet guard {
@@ -110,6 +113,7 @@ NFT
 }
 home a 1
 home b 2
+home c 3 fully-random
 
 # ---------------------------------------------------------------- service and relay
 SECRET=$WORK/turn.secret
@@ -160,4 +164,5 @@ pair() {
 }
 
 pair punched a b punched
+pair relayed c b relay
 echo "ok"

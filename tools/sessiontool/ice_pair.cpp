@@ -53,15 +53,16 @@ IceServers ServersFor(DirectoryClient& client, const Membership& m) {
     return s;
 }
 
-// Offers this player's description until the other player's is there.
+// Offers this player's description until the other player's is there; one
+// already tried (`skip`) is the other player's last attempt, not its next.
 std::optional<DirectoryPeer> Meet(DirectoryClient& client, const Membership& m, const std::string& player,
-                                  const std::string& description) {
+                                  const std::string& description, const std::string& skip) {
     for (const auto until = Clock::now() + kMeetWithin; Clock::now() < until;
          std::this_thread::sleep_for(kAskEvery)) {
         const auto peers = client.Peers(m, player, description);
         if (!peers) continue;
         for (const DirectoryPeer& p : *peers)
-            if (!p.candidates.empty()) return p;
+            if (!p.candidates.empty() && p.candidates != skip) return p;
     }
     return std::nullopt;
 }
@@ -152,6 +153,35 @@ int Converse(ENetHost* enet, IceLink& link, const std::string& player, bool conn
     (void)connected;
 }
 
+// One try at a link: gathers, swaps descriptions through the directory and
+// waits for a path. Null (and `why`) when none was found; `remote` is the
+// other player's description once it came.
+std::unique_ptr<IceLink> Attempt(DirectoryClient& client, const Membership& self, const std::string& player,
+                                 bool host, const IceServers& servers, uint16_t port, const std::string& skip,
+                                 std::string& remote, std::string& why) {
+    auto link = std::make_unique<IceLink>(host, servers, port);
+    if (!WaitFor([&] { return link->LocalDescription().has_value() || link->Failed(); }, kLinkWithin) ||
+        !link->LocalDescription()) {
+        why = "no candidates";
+        return nullptr;
+    }
+    // On standard error, for whoever must find out why a path was not found.
+    std::cerr << "sessiontool: offering " << *link->LocalDescription() << "\n";
+    const auto other = Meet(client, self, player, *link->LocalDescription(), skip);
+    if (!other || !link->SetRemoteDescription(other->candidates)) {
+        why = "the other player did not come";
+        return nullptr;
+    }
+    std::cerr << "sessiontool: offered " << other->candidates << "\n";
+    remote = other->candidates;
+    if (!WaitFor([&] { return link->Path() != LinkPath::None || link->Failed(); }, kLinkWithin) ||
+        link->Path() == LinkPath::None) {
+        why = "no path";
+        return nullptr;
+    }
+    return link;
+}
+
 } // namespace
 
 int IcePair(const std::string& directory, bool host, const std::string& session, const std::string& player) {
@@ -205,28 +235,26 @@ int IcePair(const std::string& directory, bool host, const std::string& session,
             return 1;
         }
     }
-    IceLink link(host, ServersFor(client, *self), bound.port);
-    if (!WaitFor([&] { return link.LocalDescription().has_value() || link.Failed(); }, kLinkWithin) ||
-        !link.LocalDescription()) {
-        Line("LINK FAILED no candidates");
-        return 1;
+    IceServers servers = ServersFor(client, *self);
+    std::string tried, why;
+    std::unique_ptr<IceLink> link = Attempt(client, *self, player, host, servers, bound.port, "", tried, why);
+    if (!link && !tried.empty() && servers.turnPort) {
+        // A NAT that picks a new port for every destination lets none of the
+        // checked pairs through, and the agents may give up on the relayed
+        // ones with the rest; the relay alone always carries, so both
+        // players, having failed together, try once more through it.
+        std::cerr << "sessiontool: " << why << "; trying the relay alone\n";
+        servers.relayOnly = true;
+        const std::string first = tried;
+        link = Attempt(client, *self, player, host, servers, bound.port, first, tried, why);
     }
-    // On standard error, for whoever must find out why a path was not found.
-    std::cerr << "sessiontool: offering " << *link.LocalDescription() << "\n";
-    const auto other = Meet(client, *self, player, *link.LocalDescription());
-    if (other) std::cerr << "sessiontool: offered " << other->candidates << "\n";
-    if (!other || !link.SetRemoteDescription(other->candidates)) {
-        Line("LINK FAILED the other player did not come");
-        return 1;
-    }
-    if (!WaitFor([&] { return link.Path() != LinkPath::None || link.Failed(); }, kLinkWithin) ||
-        link.Path() == LinkPath::None) {
-        Line("LINK FAILED no path");
+    if (!link) {
+        Line("LINK FAILED " + why);
         return 1;
     }
     // The host's entry has done its work: nobody else is let in.
     if (host) client.Withdraw(HostedSession{*self, 0});
-    return Converse(enet, link, player, !host);
+    return Converse(enet, *link, player, !host);
 }
 
 } // namespace vv::tool

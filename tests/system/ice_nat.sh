@@ -7,7 +7,7 @@
 # independent mapping) the players punch a path through both; behind a NAT
 # that picks a new port for every destination (fully random, "symmetric")
 # punching cannot work and the link goes through the relay. Messages go both
-# ways over either path, in order.
+# ways over either path, in order. Two players behind one NAT link directly.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them, and the processes it started, whatever happens.
@@ -70,28 +70,37 @@ ip -n "$PUB" addr add 10.99.0.1/24 dev br0
 ip -n "$PUB" link set br0 up
 ip -n "$PUB" link set lo up
 
+# resident NAME N SUFFIX K: a machine ${ID}hNAME$SUFFIX at 192.168.N.K in
+# home NAME, wired to its router's LAN bridge.
+resident() {
+    local name=$1 n=$2 ns=${ID}h$1$3 k=$4
+    ip netns add "$ns" || fail "cannot create namespace $ns"
+    NAMESPACES+=("$ns")
+    ip -n "${ID}r$name" link add "lan$k" type veth peer name eth0 netns "$ns" || fail "cannot create veth"
+    ip -n "${ID}r$name" link set "lan$k" master lan up
+    ip -n "$ns" addr add "192.168.$n.$k/24" dev eth0
+    ip -n "$ns" link set eth0 up
+    ip -n "$ns" link set lo up
+    ip -n "$ns" route add default via "192.168.$n.1"
+}
+
 # home NAME N [fully-random]: a router namespace ${ID}rNAME at 10.99.0.(N+1)
-# masquerading the home namespace ${ID}hNAME (192.168.N.2) behind it, keeping
+# masquerading the home's machine ${ID}hNAME (192.168.N.2) behind it, keeping
 # a port per source where it can (endpoint-independent mapping), or with
 # "fully-random" a new random port for every destination.
 home() {
-    local name=$1 n=$2 router=${ID}r$1 homens=${ID}h$1 random=${3:-}
+    local name=$1 n=$2 router=${ID}r$1 random=${3:-}
     ip netns add "$router" || fail "cannot create namespace $router"
     NAMESPACES+=("$router")
-    ip netns add "$homens" || fail "cannot create namespace $homens"
-    NAMESPACES+=("$homens")
     ip -n "$router" link add wan type veth peer name "up$name" netns "$PUB" || fail "cannot create veth"
     ip -n "$PUB" link set "up$name" master br0 up
     ip -n "$router" addr add "10.99.0.$((n + 1))/24" dev wan
     ip -n "$router" link set wan up
     ip -n "$router" link set lo up
-    ip -n "$router" link add lan type veth peer name eth0 netns "$homens" || fail "cannot create veth"
+    ip -n "$router" link add lan type bridge || fail "cannot create a bridge"
     ip -n "$router" addr add "192.168.$n.1/24" dev lan
     ip -n "$router" link set lan up
-    ip -n "$homens" addr add "192.168.$n.2/24" dev eth0
-    ip -n "$homens" link set eth0 up
-    ip -n "$homens" link set lo up
-    ip -n "$homens" route add default via "192.168.$n.1"
+    resident "$name" "$n" "" 2
     ip netns exec "$router" sysctl -qw net.ipv4.ip_forward=1
     # As a home router's firewall does, nothing unasked-for comes in: a
     # stray packet would otherwise leave a connection entry behind that
@@ -114,6 +123,8 @@ NFT
 home a 1
 home b 2
 home c 3 fully-random
+# A second machine in home a: two players behind one NAT.
+resident a 1 2 3
 
 # ---------------------------------------------------------------- service and relay
 SECRET=$WORK/turn.secret
@@ -141,6 +152,8 @@ pair() {
     local hostpid=$!
     exec {hostin}>"$WORK/$name-host.in"
     wait_for "$WORK/$name-host.log" '^LISTED ' 60 || fail "$name: the host was not listed"
+    local t0
+    t0=$(now_ms)
     ip netns exec "${ID}h$to" "$TOOL" --directory "$URL" link-join "$name" "Guest$to" \
         <"$WORK/$name-join.in" >"$WORK/$name-join.log" 2>&1 &
     PIDS+=($!)
@@ -148,6 +161,8 @@ pair() {
     exec {joinin}>"$WORK/$name-join.in"
     wait_for "$WORK/$name-host.log" "^LINK Guest$to " 120 || fail "$name: the host did not link"
     wait_for "$WORK/$name-join.log" "^LINK Host$from " 120 || fail "$name: the joiner did not link"
+    # A figure for the notes, never a bound.
+    echo "$name: the joiner linked $(($(now_ms) - t0)) ms after it started"
     grep -q "^LINK Guest$to $expected " "$WORK/$name-host.log" ||
         fail "$name: the host linked by $(grep '^LINK' "$WORK/$name-host.log"), not $expected"
     grep -q "^LINK Host$from $expected " "$WORK/$name-join.log" ||
@@ -165,4 +180,5 @@ pair() {
 
 pair punched a b punched
 pair relayed c b relay
+pair samehome a a2 direct
 echo "ok"

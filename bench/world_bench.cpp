@@ -35,13 +35,13 @@ class BenchSea final : public SeaContext {
     TSpriteEngine engine{this};
     TDXImageList menu, game;
     SeaState state;
-    std::string scene = "Game";
+    SceneId scene = SceneId::Game;
     Random random{42};
     bool paralysis = false;
 
     SeaState& Sea() override { return state; }
-    const std::string& SceneName() const override { return scene; }
-    void SetSceneName(std::string_view s) override { scene = s; }
+    SceneId SceneOnShow() const override { return scene; }
+    void SetScene(SceneId s) override { scene = s; }
     bool TimerRunning(SeaTimer t) const override { return t == SeaTimer::Paralysis && paralysis; }
     void SetTimerRunning(SeaTimer, bool) override {}
     bool InputHeld(int state) const override { return state == kRight; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/viewport.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 #include "support/lobby_fixture.h"
 

@@ -384,8 +384,10 @@ TEST_F(DXPlayTest, MessagesArriveCompleteAndInOrderToAllOrToOne) {
         if (i % 16 == 0) PollAll();
     }
     c.Send("only-bob", b.play.LocalPlayer()->Id);
-    ASSERT_TRUE(
-        PollUntil([&] { return c.messages.size() == 2 * kCount && b.messages.size() == kCount + 1; }));
+    ASSERT_TRUE(PollUntil([&] {
+        return c.messages.size() == 2 * kCount && b.messages.size() == kCount + 1 &&
+               a.messages.size() == kCount;
+    }));
     // Per sender, in the order sent.
     for (Peer* p : {&b, &c}) {
         std::vector<std::string> fromAlice;

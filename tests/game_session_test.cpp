@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/fake_http_server.h"
 #include "support/harness.h"
 #include "support/sprite_fakes.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sdl_input.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 #include "support/virtual_pads.h"
 #include "ui/pad_keys.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/cp1251.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "store/settings.h"
 #include "support/file_size_limit.h"
 #include "support/harness.h"

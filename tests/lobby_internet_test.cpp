@@ -15,7 +15,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/keys.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "store/directory_client.h"
 #include "store/internet_settings.h"
 #include "support/lobby_fixture.h"

@@ -11,7 +11,7 @@
 #include "net/game_protocol.h"
 #include "platform/cp1251.h"
 #include "platform/keys.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/lobby_fixture.h"
 #include "ui/lobby_text.h"
 #include "world/player.h"

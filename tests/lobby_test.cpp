@@ -12,7 +12,7 @@
 #include "net/game_message.h"
 #include "platform/cp1251.h"
 #include "platform/keys.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/lobby_fixture.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_text.h"

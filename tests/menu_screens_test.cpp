@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 #include "ui/menu_screens.h"
 #include "world/scenery.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 #include "ui/scene_text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/cp1251.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 #include "world/player.h"
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <fstream>
 
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "sprites/sprite.h"
 #include "support/harness.h"
 #include "support/sea_fixture.h"

@@ -6,7 +6,7 @@
 #include "platform/native_path.h"
 #include "shell/app.h"
 #include "shell/exit_launcher.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "support/harness.h"
 
 namespace vv {

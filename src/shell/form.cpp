@@ -7,7 +7,7 @@
 #include "platform/game_folders.h"
 #include "platform/keys.h"
 #include "platform/native_path.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
@@ -106,24 +106,25 @@ bool TForm1::FormCloseQuery() {
     if (CloseAllowed) return true;
     // A network round goes on for the others: the close box asks, or leaves
     // the results, as Escape does, rather than doing nothing at all.
-    if (Scene == scene::Game && !world.SinglePlayer) {
+    if (Scene == SceneId::Game && !world.SinglePlayer) {
         FormKeyUp(vk::Escape, false, false, false);
         return false;
     }
-    if (Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::EnterName || Scene == scene::Send)
+    if (Scene == SceneId::Game || Scene == SceneId::ExitGame || Scene == SceneId::EnterName ||
+        Scene == SceneId::Send)
         return false;
     // Game over is still the game: its timer would pull the scene back from
     // "Exit?" and its result would be lost. The click that ends it comes first.
-    if (Scene == scene::Scelet || Scene == scene::GameOver2) return false;
+    if (Scene == SceneId::Scelet || Scene == SceneId::GameOver2) return false;
     // Already asked: a second dialog would stay behind once this one is answered.
-    if (Scene == scene::Exit) return false;
-    if (Scene == scene::Clear || Scene == scene::EnterIP) {
+    if (Scene == SceneId::Exit) return false;
+    if (Scene == SceneId::Clear || Scene == SceneId::EnterIP) {
         // A question over a sub-screen: clear the question and the screen under it.
         RemoveQuestionDialog();
-        RemoveScreenSprites(menu, Scene == scene::Clear ? scene::HiScores : scene::MP);
+        RemoveScreenSprites(menu, Scene == SceneId::Clear ? SceneId::HiScores : SceneId::MP);
     }
-    if (Scene != scene::Menu) BuildMainMenu();
-    AskQuestion(scene::Exit);
+    if (Scene != SceneId::Menu) BuildMainMenu();
+    AskQuestion(SceneId::Exit);
     return false;
 }
 
@@ -138,7 +139,7 @@ bool TForm1::WMGetSysCommand(int command) {
         ApplyDisplayMode();
         return false;
     }
-    if (command == kSysMinimize && Scene == scene::Game && world.SinglePlayer) {
+    if (command == kSysMinimize && Scene == SceneId::Game && world.SinglePlayer) {
         world.PauseFlag = true;
         Timer2.SetEnabled(true);
     }

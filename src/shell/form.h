@@ -35,6 +35,7 @@
 #include "ui/pad_keys.h"
 #include "ui/results_table.h"
 #include "ui/scene_text.h"
+#include "ui/scenes.h"
 #include "world/sea_context.h"
 #include "world/sea_state.h"
 
@@ -135,14 +136,13 @@ class TForm1 : public SeaContext {
     void BuildMainMenu();
     // A menu screen that replaces the main menu: its sprites, the item to
     // come back to, the back item selected, the scene.
-    void OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem,
-                        std::string_view sceneName);
+    void OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem, SceneId scene);
     void BuildOptions();
     void BuildHighScores();
     void BuildHelp();
     void ShowHelpPage(int page);
     // Opens a question scene ("Exit?", "Clear?", "ExitGame?", "EnterIP") with yes selected.
-    void AskQuestion(std::string_view questionScene);
+    void AskQuestion(SceneSlot questionScene);
     void RemoveQuestionDialog();
     // Shows exactly the highlight of SelectedItem, by the rules of the screen on show.
     void ShowSelectedHighlight();
@@ -254,8 +254,8 @@ class TForm1 : public SeaContext {
 
     // ---- the sea world's view of the game (form_sea.cpp)
     SeaState& Sea() override { return world; }
-    const std::string& SceneName() const override { return Scene; }
-    void SetSceneName(std::string_view scene) override { Scene = scene; }
+    SceneId SceneOnShow() const override { return Scene.Id(); }
+    void SetScene(SceneId scene) override { Scene = scene; }
     bool TimerRunning(SeaTimer timer) const override;
     void SetTimerRunning(SeaTimer timer, bool on) override;
     bool InputHeld(int state) const override;
@@ -305,7 +305,8 @@ class TForm1 : public SeaContext {
     SettingsSource settingsSource = SettingsSource::File;
     std::string ProgramFolder;
     std::string SettingsFolder;
-    std::string Scene;
+    // The scene on show; tests set and read it by name too.
+    SceneSlot Scene;
     uint8_t FrameCounter = 0;
     // Sea time the frames fell behind while the machine took the core away
     // (ms), and when the last frame ran.

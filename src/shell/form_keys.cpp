@@ -3,8 +3,8 @@
 
 #include "net/game_message.h"
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "ui/menu_nav.h"
+#include "ui/scenes.h"
 #include "ui/text_entry.h"
 
 namespace vv {
@@ -15,7 +15,7 @@ namespace vv {
 void TForm1::FormKeyDown(int /*key*/, bool /*shift*/, bool /*ctrl*/, bool /*alt*/) {}
 
 void TForm1::CancelExitGame() {
-    Scene = scene::Game;
+    Scene = SceneId::Game;
     ShowCursorState(false);
     if (!world.SinglePlayer) {
         // Nothing was held for the question; an intro or the results that
@@ -36,12 +36,6 @@ void TForm1::ResumeFromPause() {
     world.RoundIntro = false;
 }
 
-namespace {
-bool IsQuestion(std::string_view s) {
-    return s == scene::Exit || s == scene::ExitGame || s == scene::Clear || s == scene::Send;
-}
-} // namespace
-
 void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     // The key that closed a message box about the score server.
     if (text.DialogGuard) {
@@ -49,7 +43,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         return;
     }
     // Any key leaves the game-over screen.
-    if (Scene == scene::GameOver2) {
+    if (Scene == SceneId::GameOver2) {
         Timer3.SetEnabled(false);
         RemoveQuestionDialog();
         EndGame();
@@ -81,32 +75,32 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     text.KeySum += uint32_t(key);
 
     // Y and N answer the questions.
-    if (IsQuestion(Scene)) {
+    if (screen == Screen::Question) {
         if (key == 'Y') key = vk::Return;
         if (key == 'N') key = vk::Escape;
     }
 
     // Escape backs out of where the player is.
     if (key == vk::Escape && !LobbyEscape()) {
-        if (Scene == scene::Exit) {
+        if (Scene == SceneId::Exit) {
             RemoveQuestionDialog();
             menu.SelectedItem = 7;
-            Scene = scene::Menu;
+            Scene = SceneId::Menu;
             ShowSelectedHighlight();
-        } else if (Scene == scene::ExitGame) {
+        } else if (Scene == SceneId::ExitGame) {
             RemoveQuestionDialog();
             CancelExitGame();
             return;
-        } else if (Scene == scene::Clear) {
+        } else if (Scene == SceneId::Clear) {
             menu.SelectedItem = 1;
-            Scene = scene::HiScores;
+            Scene = SceneId::HiScores;
             RemoveQuestionDialog();
             ShowSelectedHighlight();
-        } else if (Scene == scene::Send) {
+        } else if (Scene == SceneId::Send) {
             ShowScoreTable(); // the score is neither stored nor sent
-        } else if (Scene == scene::Menu) {
-            AskQuestion(scene::Exit);
-        } else if (Scene == scene::Game) {
+        } else if (Scene == SceneId::Menu) {
+            AskQuestion(SceneId::Exit);
+        } else if (Scene == SceneId::Game) {
             if (!Timer2.Enabled()) {
                 EndGame();
             } else if (world.PauseFlag) {
@@ -116,7 +110,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
                 world.ExitConfirmed = true;
                 EndGame();
             }
-        } else if (Scene == scene::Options || Scene == scene::HiScores || Scene == scene::Help) {
+        } else if (Scene == SceneId::Options || Scene == SceneId::HiScores || Scene == SceneId::Help) {
             hover.OptionsBack = false;
             BuildMainMenu();
         }
@@ -129,7 +123,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     }
 
     // Pause, by P or the Pause key.
-    if ((key == 'P' || key == vk::Pause) && Scene == scene::Game && world.SinglePlayer) {
+    if ((key == 'P' || key == vk::Pause) && Scene == SceneId::Game && world.SinglePlayer) {
         if (world.PauseFlag) {
             ResumeFromPause();
         } else {
@@ -153,7 +147,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     // Enter or Space answers and activates.
     if ((key == vk::Return || key == vk::Space) && !alt) {
         const int item = menu.SelectedItem;
-        if (Scene == scene::Game) {
+        if (Scene == SceneId::Game) {
             if (Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro) {
                 world.LeaveAfterRound = true;
                 world.ExitConfirmed = true;
@@ -161,7 +155,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
             }
         } else if (LobbyEnter(item)) {
             // the lobby's own items and fields
-        } else if (Scene == scene::Options) {
+        } else if (Scene == SceneId::Options) {
             if (item == 1) {
                 Settings.Windowed = Settings.Windowed ? 0 : 1;
                 ApplyDisplayMode();
@@ -180,20 +174,20 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
                 hover.OptionsBack = false;
                 BuildMainMenu();
             }
-        } else if (Scene == scene::Clear) {
+        } else if (Scene == SceneId::Clear) {
             Beep();
             if (item == 1) ResetHighScores(Settings);
             menu.SelectedItem = 1;
-            Scene = scene::HiScores;
+            Scene = SceneId::HiScores;
             RemoveQuestionDialog();
             ShowSelectedHighlight();
-        } else if (Scene == scene::EnterName) {
-            Scene = scene::Send; // the dialog stays
-        } else if (Scene == scene::Send) {
+        } else if (Scene == SceneId::EnterName) {
+            Scene = SceneId::Send; // the dialog stays
+        } else if (Scene == SceneId::Send) {
             AnswerSend();
-        } else if (Scene == scene::ExitGame) {
+        } else if (Scene == SceneId::ExitGame) {
             AnswerExitGame(item == 1);
-        } else if (Scene == scene::Exit) {
+        } else if (Scene == SceneId::Exit) {
             if (item == 1) {
                 SaveSettings();
                 CloseAllowed = true;
@@ -201,7 +195,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
             } else {
                 RemoveQuestionDialog();
                 menu.SelectedItem = 7;
-                Scene = scene::Menu;
+                Scene = SceneId::Menu;
                 ShowSelectedHighlight();
             }
         } else {
@@ -214,7 +208,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
 void TForm1::FormKeyPress(uint8_t& ch) {
     if (text.EditAddText)
         TypeInto(Settings.AddText, ch);
-    else if (Scene == scene::EnterName)
+    else if (Scene == SceneId::EnterName)
         TypeInto(text.EnteredName, ch);
     else if (text.EditSessionName)
         TypeNameInto(Settings.SessionName, ch);

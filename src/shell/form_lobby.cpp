@@ -5,9 +5,9 @@
 #include <array>
 
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_screens.h"
+#include "ui/scenes.h"
 #include "world/player.h"
 
 namespace vv {
@@ -110,7 +110,7 @@ void TForm1::ListAndFill() {
 }
 
 void TForm1::OpenLobby() {
-    if (Scene == scene::MP2) {
+    if (Scene == SceneId::MP2) {
         RemoveRoomScreen(menu, lobby);
         DropSessionFish();
     } else {
@@ -127,7 +127,7 @@ void TForm1::OpenLobby() {
     lobby.Hint = 1;
     world.SinglePlayer = false;
     // The scene comes first: a listing that fails leaves a whole game list.
-    Scene = scene::MP;
+    Scene = SceneId::MP;
     ShowSelectedHighlight();
     SearchSessions(" ");
 }
@@ -141,7 +141,7 @@ void TForm1::RelistSessions() {
 
 void TForm1::ListAtAddress() {
     RemoveQuestionDialog();
-    Scene = scene::MP;
+    Scene = SceneId::MP;
     menu.SelectedItem = 2;
     ShowSelectedHighlight();
     text.IpOctetDigits = 0;
@@ -171,7 +171,7 @@ void TForm1::LobbyClick(int item) {
         RelistSessions();
         break;
     case 6:
-        AskQuestion(scene::EnterIP);
+        AskQuestion(SceneId::EnterIP);
         ShowSelectedHighlight();
         text.IpSelected = !text.IpText.Empty();
         break;
@@ -375,7 +375,7 @@ void TForm1::EnterRoom() {
     CreateRoomScreen(MenuScreenCanvas(), menu, lobby);
     menu.SelectedItem = 2;
     lobby.Hint = 1;
-    Scene = scene::MP2;
+    Scene = SceneId::MP2;
     ShowSelectedHighlight();
     // Everyone answers with their colour, so everyone learns everyone's.
     SettleColour(true);
@@ -463,7 +463,7 @@ void TForm1::WatchSessionNotices() {
     const TDXPlayPlayers& players = DXPlay1->Players();
     const bool self = DXPlay1->IsHost() || players.Count() < 2;
     const TDXPlayPlayer& host = self ? players[0] : players[1];
-    if (lobby.HostId != 0 && host.Id != lobby.HostId && (Scene == scene::MP2 || InRunningGame()))
+    if (lobby.HostId != 0 && host.Id != lobby.HostId && (Scene == SceneId::MP2 || InRunningGame()))
         PostNotice(NewHostNotice(host.Name, self));
     lobby.HostId = host.Id;
 }
@@ -471,23 +471,23 @@ void TForm1::WatchSessionNotices() {
 uint8_t TForm1::RoomHintFor(uint8_t hint) const {
     // A client's round count is the host's to set: its item says so rather
     // than offer a field the client cannot type into.
-    if (Scene == scene::MP2 && hint == 2 && !SessionHost()) return kHintHostSetsRounds;
+    if (Scene == SceneId::MP2 && hint == 2 && !SessionHost()) return kHintHostSetsRounds;
     return hint;
 }
 
 bool TForm1::LobbyEscape() {
-    if (Scene == scene::EnterIP) {
+    if (Scene == SceneId::EnterIP) {
         menu.SelectedItem = 2;
         lobby.Hint = 1;
-        Scene = scene::MP;
+        Scene = SceneId::MP;
         RemoveQuestionDialog();
         ShowSelectedHighlight();
-    } else if (Scene == scene::MP2) {
+    } else if (Scene == SceneId::MP2) {
         if (text.EditRounds)
             text.EditRounds = false;
         else
             OpenLobby();
-    } else if (Scene == scene::MP) {
+    } else if (Scene == SceneId::MP) {
         BuildMainMenu();
     } else {
         return false;
@@ -496,14 +496,14 @@ bool TForm1::LobbyEscape() {
 }
 
 bool TForm1::LobbyEnter(int item) {
-    if (Scene == scene::MP2) {
+    if (Scene == SceneId::MP2) {
         if (item == 3) {
             RoomRoundCount();
         } else {
             menu.ClickNeedsHover = false;
             DXDraw1Click();
         }
-    } else if (Scene == scene::MP) {
+    } else if (Scene == SceneId::MP) {
         if (item == 3) {
             text.EditSessionName = !text.EditSessionName;
             text.EditPlayerName = false;
@@ -514,7 +514,7 @@ bool TForm1::LobbyEnter(int item) {
             menu.ClickNeedsHover = false;
             DXDraw1Click();
         }
-    } else if (Scene == scene::EnterIP) {
+    } else if (Scene == SceneId::EnterIP) {
         // A shorter text is no address yet: the key does nothing.
         if (text.IpText.Length() > 6) ListAtAddress();
     } else {
@@ -524,7 +524,7 @@ bool TForm1::LobbyEnter(int item) {
 }
 
 void TForm1::LobbyTyped(int key) {
-    if (Scene != scene::EnterIP) return;
+    if (Scene != SceneId::EnterIP) return;
     const AddressEntry entry{text.IpText, text.IpOctetDigits, text.IpDots, text.IpSelected};
     if (key == vk::Back)
         EraseAddressChar(entry);
@@ -533,7 +533,7 @@ void TForm1::LobbyTyped(int key) {
 }
 
 LobbyTextView TForm1::LobbyView() const {
-    LobbyTextView v(Scene, lobby);
+    LobbyTextView v(Scene.Name(), lobby);
     v.frameCounter = FrameCounter;
     v.selectedItem = menu.SelectedItem;
     v.sessionCount = LobbySessionCount();
@@ -543,7 +543,7 @@ LobbyTextView TForm1::LobbyView() const {
     v.playerName = Settings.NetPlayerName.View();
     v.editSessionName = text.EditSessionName;
     v.editPlayerName = text.EditPlayerName;
-    if (Scene == scene::MP2 && DXPlay1->IsOpen()) {
+    if (Scene == SceneId::MP2 && DXPlay1->IsOpen()) {
         const TDXPlayPlayers& players = DXPlay1->Players();
         for (int i = 0; i < players.Count() && i < SeaState::kPlayerSlots; ++i) {
             const TPlayer* fish = world.PlayerFishAt(i);

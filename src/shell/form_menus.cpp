@@ -7,9 +7,9 @@
 
 #include "platform/native_path.h"
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "store/submit_score.h"
 #include "ui/menu_screens.h"
+#include "ui/scenes.h"
 #include "world/rules.h"
 
 namespace vv {
@@ -45,7 +45,7 @@ void TForm1::BuildMainMenu() {
     hover.HoverMusicOn = hover.HoverMusicOff = hover.HoverSoundOn = hover.HoverSoundOff = false;
     hover.OptionsBack = false;
 
-    RemoveScreenSprites(menu, Scene);
+    RemoveScreenSprites(menu, Scene.Id());
     CreateMainMenuHighlights(MenuScreenCanvas(), menu);
 
     menu.SelectedItem = menu.MenuReturnItem;
@@ -54,7 +54,7 @@ void TForm1::BuildMainMenu() {
 
     menu.ClickNeedsHover = true;
     world.SinglePlayer = true;
-    Scene = scene::Menu;
+    Scene = SceneId::Menu;
 }
 
 namespace {
@@ -63,26 +63,25 @@ constexpr int kOptionsBack = 5;
 constexpr int kListBack = 3;
 } // namespace
 
-void TForm1::OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem,
-                            std::string_view sceneName) {
+void TForm1::OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem, SceneId scene) {
     KillHighlights(menu, 1, 7);
     create(MenuScreenCanvas(), menu);
     menu.MenuReturnItem = menu.SelectedItem;
     menu.SelectedItem = backItem;
-    Scene = sceneName;
+    Scene = scene;
     ShowSelectedHighlight();
 }
 
 void TForm1::BuildOptions() {
-    OpenMenuScreen(CreateOptionsScreen, kOptionsBack, scene::Options);
+    OpenMenuScreen(CreateOptionsScreen, kOptionsBack, SceneId::Options);
 }
 
 void TForm1::BuildHighScores() {
-    OpenMenuScreen(CreateHiScoresScreen, kListBack, scene::HiScores);
+    OpenMenuScreen(CreateHiScoresScreen, kListBack, SceneId::HiScores);
 }
 
 void TForm1::BuildHelp() {
-    OpenMenuScreen(CreateHelpScreen, kListBack, scene::Help);
+    OpenMenuScreen(CreateHelpScreen, kListBack, SceneId::Help);
 }
 
 void TForm1::ShowHelpPage(int page) {
@@ -92,9 +91,9 @@ void TForm1::ShowHelpPage(int page) {
     ShowHelpPageSprite(MenuScreenCanvas(), menu, page);
 }
 
-void TForm1::AskQuestion(std::string_view questionScene) {
+void TForm1::AskQuestion(SceneSlot questionScene) {
     menu.SelectedItem = 1;
-    Scene = std::string(questionScene);
+    Scene = questionScene;
     CreateQuestionDialog(MenuScreenCanvas(), menu);
 }
 
@@ -107,13 +106,13 @@ void TForm1::RemoveQuestionDialog() {
 }
 
 void TForm1::ShowSelectedHighlight() {
-    if (Scene == scene::Options) {
+    if (Scene == SceneId::Options) {
         // One picture on this screen: "back", item 5, in the first slot.
         if (TMenuB* back = menu.MenuButtons[1].get()) back->Visible = menu.SelectedItem == kOptionsBack;
         return;
     }
     ShowOnlySelected(menu, 7);
-    if (Scene == scene::MP && (menu.SelectedItem == 3 || menu.SelectedItem == 4)) {
+    if (Scene == SceneId::MP && (menu.SelectedItem == 3 || menu.SelectedItem == 4)) {
         // The lobby's text fields show their frame, not a highlight.
         if (TMenuB* b = menu.MenuButtons[size_t(menu.SelectedItem)].get()) b->Visible = false;
     }

@@ -7,9 +7,9 @@
 #include "net/game_message.h"
 #include "platform/cp1251.h"
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "store/score_submitter.h"
 #include "ui/lobby_input.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
@@ -18,15 +18,7 @@ namespace vv {
 // keyboard reaches too.
 
 Screen TForm1::CurrentScreen() const {
-    if (Scene == scene::Menu) return Screen::Menu;
-    if (Scene == scene::Options) return Screen::Options;
-    if (Scene == scene::HiScores) return Screen::HiScores;
-    if (Scene == scene::Help) return Screen::Help;
-    if (Scene == scene::Exit || Scene == scene::ExitGame || Scene == scene::Send || Scene == scene::Clear)
-        return Screen::Question;
-    if (Scene == scene::MP) return Screen::Lobby;
-    if (Scene == scene::MP2) return Screen::Room;
-    return Screen::Other;
+    return Scene.Kind();
 }
 
 void TForm1::Beep() {
@@ -37,7 +29,7 @@ void TForm1::Beep() {
 void TForm1::DXDraw1MouseDown(int /*button*/, int /*x*/, int /*y*/) {}
 
 void TForm1::DXDraw1MouseMove(int x, int y) {
-    if (Scene == scene::Game && !Timer2.Enabled() && world.SinglePlayer) {
+    if (Scene == SceneId::Game && !Timer2.Enabled() && world.SinglePlayer) {
         // The cursor is read and put back in the picture's own coordinates:
         // warped to the desktop's (400, 300) instead, it could leave the
         // window and steering would end.
@@ -77,13 +69,13 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     if (screen == Screen::Options) hover.OptionsBack = hit.onOptionsBack;
     if (screen != Screen::Other && menu.SelectedItem != before) Beep();
 
-    if (Scene == scene::Game && Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
+    if (Scene == SceneId::Game && Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
         hover.HoverLeave = 376 <= x && x <= 424 && 396 <= y && y <= 429;
 }
 
 void TForm1::DXDraw1MouseUp(int button, int /*x*/, int /*y*/) {
     // The left button clicks through the window's own click event.
-    if (button == 2 && Scene != scene::Game) DXDraw1Click();
+    if (button == 2 && Scene != SceneId::Game) DXDraw1Click();
 }
 
 namespace {
@@ -100,41 +92,39 @@ void OpenMoreGames(Shell& shell) {
 void TForm1::DXDraw1Click() {
     text.EditAddText = text.EditSessionName = text.EditPlayerName = false;
     // The game-over screen has no boxes to hover: any click leaves it.
-    if (menu.ClickNeedsHover && !AnyHover(hover) && !hover.OptionsBack && Scene != scene::GameOver2) return;
+    if (menu.ClickNeedsHover && !AnyHover(hover) && !hover.OptionsBack && Scene != SceneId::GameOver2) return;
     menu.ClickNeedsHover = true;
 
-    if (Scene == scene::Game) {
+    if (Scene == SceneId::Game) {
         if (Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro)
             platform.shell->PostKeyUp(vk::Escape);
         return;
     }
-    if (Scene == scene::GameOver2) {
+    if (Scene == SceneId::GameOver2) {
         Timer3.SetEnabled(false);
         RemoveQuestionDialog();
         EndGame();
         return;
     }
-    if (Scene != scene::Exit && Scene != scene::ExitGame && Scene != scene::Menu && Scene != scene::Options &&
-        Scene != scene::Clear && Scene != scene::HiScores && Scene != scene::Help && Scene != scene::Send &&
-        Scene != scene::MP && Scene != scene::MP2)
-        return;
+    // Only the screens with items act on a click.
+    if (CurrentScreen() == Screen::Other) return;
 
     Beep();
     const int item = menu.SelectedItem;
-    if (Scene == scene::ExitGame) {
+    if (Scene == SceneId::ExitGame) {
         AnswerExitGame(item == 1);
-    } else if (Scene == scene::Exit) {
+    } else if (Scene == SceneId::Exit) {
         if (item == 1) {
             SaveSettings();
             CloseAllowed = true;
             Close();
         } else {
             menu.SelectedItem = 7;
-            Scene = scene::Menu;
+            Scene = SceneId::Menu;
             ShowSelectedHighlight();
             RemoveQuestionDialog();
         }
-    } else if (Scene == scene::Menu) {
+    } else if (Scene == SceneId::Menu) {
         switch (item) {
         case 1:
             StartGame();
@@ -152,7 +142,7 @@ void TForm1::DXDraw1Click() {
             OpenMoreGames(*platform.shell);
             break;
         case 6:
-            AskQuestion(scene::Exit);
+            AskQuestion(SceneId::Exit);
             break;
         case 7:
             OpenLobby();
@@ -160,11 +150,11 @@ void TForm1::DXDraw1Click() {
         default:
             break;
         }
-    } else if (Scene == scene::MP) {
+    } else if (Scene == SceneId::MP) {
         LobbyClick(item);
-    } else if (Scene == scene::MP2) {
+    } else if (Scene == SceneId::MP2) {
         RoomClick(item);
-    } else if (Scene == scene::Options) {
+    } else if (Scene == SceneId::Options) {
         if (hover.HoverMusicOn) {
             OptionsMusicOn();
         } else if (hover.HoverMusicOff) {
@@ -193,23 +183,23 @@ void TForm1::DXDraw1Click() {
             hover.OptionsBack = false;
             BuildMainMenu();
         }
-    } else if (Scene == scene::Clear) {
+    } else if (Scene == SceneId::Clear) {
         if (item == 1) ResetHighScores(Settings); // in memory until the next save
         if (item == 1 || item == 2) {
             menu.SelectedItem = 1;
-            Scene = scene::HiScores;
+            Scene = SceneId::HiScores;
             RemoveQuestionDialog();
             ShowSelectedHighlight();
         }
-    } else if (Scene == scene::HiScores) {
-        if (item == 1) AskQuestion(scene::Clear);
+    } else if (Scene == SceneId::HiScores) {
+        if (item == 1) AskQuestion(SceneId::Clear);
         if (item == 2) platform.shell->Open(ScoreTablePageUrl(DefaultScoreServerUrl()));
         if (item == 3) BuildMainMenu();
-    } else if (Scene == scene::Help) {
+    } else if (Scene == SceneId::Help) {
         if (item == 1 && menu.HelpPage > 1) ShowHelpPage(menu.HelpPage - 1);
         if (item == 2 && menu.HelpPage < Settings.HelpPages) ShowHelpPage(menu.HelpPage + 1);
         if (item == 3) BuildMainMenu();
-    } else if (Scene == scene::Send) {
+    } else if (Scene == SceneId::Send) {
         platform.shell->PostKeyUp(vk::Return);
     }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shell/form.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "world/hud.h"
 #include "world/player.h"
 #include "world/rounds.h"
@@ -74,7 +74,7 @@ void TForm1::DXPlay1DeletePlayer(TCustomDXPlay& play, const TDXPlayPlayer& playe
     // moves down one place: the fish move with them, so later messages still
     // land on the right fish.
     AlignPlayerFish(*this, ListedIds(play, player.Id));
-    if (Scene == scene::MP2 || InRunningGame()) PostNotice(LeftNotice(player.Name));
+    if (Scene == SceneId::MP2 || InRunningGame()) PostNotice(LeftNotice(player.Name));
 }
 
 void TForm1::DXPlay1Close(TCustomDXPlay& /*play*/) {
@@ -138,7 +138,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         SendColourReply(*this, own ? own->Colour : 1);
         break;
     case MsgKind::StartReply:
-        if (net.PendingAsk == msg::AskStart && Scene != scene::Game) JoinRunningGame(arg);
+        if (net.PendingAsk == msg::AskStart && Scene != SceneId::Game) JoinRunningGame(arg);
         break;
     case MsgKind::ScoreReply:
         // Every player answers, and every answer counts: the table needs them all.
@@ -215,7 +215,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         // The results replace an intro or an open question: both would
         // otherwise keep the results from showing and the leave keys from acting.
         world.RoundIntro = false;
-        if (Scene == scene::ExitGame) Scene = scene::Game;
+        if (Scene == SceneId::ExitGame) Scene = SceneId::Game;
         SendAskScores(*this);
         RemoveQuestionDialog();
         break;
@@ -226,7 +226,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
     case MsgKind::ExitCancelled:
         // Another player's pause is that player's own: only a real pause here
         // ends with it, never an intro, the results, or this player's session.
-        if (Scene == scene::Game && Timer2.Enabled() && world.PauseFlag) {
+        if (Scene == SceneId::Game && Timer2.Enabled() && world.PauseFlag) {
             world.PauseFlag = false;
             Timer2.SetEnabled(false);
         }

@@ -1,13 +1,13 @@
 // The game pad reaches the game as the keys its buttons stand for.
 
 #include "shell/form.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
 void TForm1::PostPadKeys() {
     // Posted, not called: they reach FormKeyUp between frames, as the keys do.
-    for (int key : padKeys.Frame(platform.input->PadButtons(), Scene == scene::Game))
+    for (int key : padKeys.Frame(platform.input->PadButtons(), Scene == SceneId::Game))
         platform.shell->PostKeyUp(key);
 }
 

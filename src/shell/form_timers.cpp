@@ -2,7 +2,7 @@
 // the intro, and the game-over screen.
 
 #include "shell/form.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 #include "world/player.h"
 
 namespace vv {
@@ -15,18 +15,18 @@ void TForm1::Timer1Timer() {
 void TForm1::Timer2Timer() {
     // A multiplayer round is over and its results are showing: the timer keeps
     // ticking until the next round's intro or the game is left.
-    if (!world.SinglePlayer && Scene == scene::Game && !world.RoundIntro) return;
+    if (!world.SinglePlayer && Scene == SceneId::Game && !world.RoundIntro) return;
     // A pause lasts until the player resumes.
     if (world.PauseFlag) return;
     Timer2.SetEnabled(false);
     if (TPlayer* local = world.LocalFish()) local->Shown = true;
-    Scene = scene::Game;
+    Scene = SceneId::Game;
     world.RoundIntro = false;
 }
 
 // Keeps ticking until the game-over screen is left.
 void TForm1::Timer3Timer() {
-    Scene = scene::GameOver2;
+    Scene = SceneId::GameOver2;
 }
 
 } // namespace vv

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "shell/form.h"
-#include "shell/scene.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
@@ -85,13 +85,13 @@ void TForm1::DrawSceneTexts(Canvas& canvas) {
     for (const LobbyState::Notice& n : lobby.Notices)
         if (n.untilMs > now) view.notices.push_back(n.text);
     std::optional<LobbyTextView> lobbyView;
-    if (Scene == scene::MP || Scene == scene::MP2 || Scene == scene::EnterIP)
+    if (Scene == SceneId::MP || Scene == SceneId::MP2 || Scene == SceneId::EnterIP)
         view.lobby = &lobbyView.emplace(LobbyView());
     ::vv::DrawSceneTexts(canvas, view);
 }
 
 bool TForm1::SeaOnScreen() const {
-    return Scene == scene::Game || (Scene == scene::ExitGame && !world.SinglePlayer);
+    return Scene == SceneId::Game || (Scene == SceneId::ExitGame && !world.SinglePlayer);
 }
 
 void TForm1::ShowCursorState(bool show) {

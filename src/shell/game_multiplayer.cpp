@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "ui/menu_screens.h"
+#include "ui/scenes.h"
 #include "world/hud.h"
 #include "world/player.h"
 #include "world/rounds.h"
@@ -24,11 +24,11 @@ int TForm1::SessionPlayerCount() const {
 }
 
 bool TForm1::InRunningGame() const {
-    return !world.SinglePlayer && (Scene == scene::Game || Scene == scene::ExitGame);
+    return !world.SinglePlayer && (Scene == SceneId::Game || Scene == SceneId::ExitGame);
 }
 
 bool TForm1::InRoom() const {
-    return Scene == scene::MP || Scene == scene::MP2;
+    return Scene == SceneId::MP || Scene == SceneId::MP2;
 }
 
 namespace {
@@ -69,7 +69,7 @@ void TForm1::StartMultiplayerGame() {
     DXPlay1->SetInPlay(true);
     EnterSea(*this);
     menu.MenuReturnItem = 7;
-    Scene = scene::Game;
+    Scene = SceneId::Game;
     StartLevel();
     // The round count may have changed since the clients asked for it; they
     // take this one whenever it comes, so everybody plays the same number.
@@ -87,15 +87,15 @@ void TForm1::JoinRunningGame(uint8_t backgroundVariant) {
     menu.MenuReturnItem = 1;
     AllInGame(world, SessionPlayerCount());
     DXPlay1->SetInPlay(true);
-    Scene = scene::Game;
+    Scene = SceneId::Game;
     net.PendingAsk = 0;
     StartLevel();
 }
 
 void TForm1::LeaveLostSession() {
-    const bool inGame = Scene == scene::Game || Scene == scene::ExitGame || Scene == scene::Scelet ||
-                        Scene == scene::GameOver2;
-    if (!inGame && Scene != scene::MP2) return;
+    const bool inGame = Scene == SceneId::Game || Scene == SceneId::ExitGame || Scene == SceneId::Scelet ||
+                        Scene == SceneId::GameOver2;
+    if (!inGame && Scene != SceneId::MP2) return;
     RemoveQuestionDialog();
     Timer2.SetEnabled(false);
     Timer3.SetEnabled(false);

@@ -1,8 +1,8 @@
 // The start of a single-player game and the one way out of any game.
 
 #include "shell/form.h"
-#include "shell/scene.h"
 #include "ui/menu_screens.h"
+#include "ui/scenes.h"
 #include "world/player.h"
 #include "world/rounds.h"
 #include "world/rules.h"
@@ -48,7 +48,7 @@ void TForm1::StartGame() {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
 
-    Scene = scene::Game;
+    Scene = SceneId::Game;
     StartLevel();
 }
 
@@ -63,7 +63,7 @@ void TForm1::EndGame() {
     const bool isHost = SessionHost();
     if (!world.SinglePlayer && isHost && !world.LeaveAfterRound) {
         // The host's leave ends the round for everybody; the round results follow.
-        Scene = scene::Game;
+        Scene = SceneId::Game;
         EndRound(round_over::HostEndedRound);
         return;
     }
@@ -81,7 +81,7 @@ void TForm1::EndGame() {
 
     if (!world.ExitConfirmed) {
         menu.SelectedItem = 1;
-        Scene = scene::ExitGame;
+        Scene = SceneId::ExitGame;
         OpenQuestionDialog();
         return;
     }
@@ -103,7 +103,7 @@ void TForm1::EndGame() {
 
     if (world.SinglePlayer && EntersTable(Settings, FinalScore)) {
         if (TPlayer* fish = world.PlayerFishAt(0)) fish->Kill();
-        Scene = scene::EnterName;
+        Scene = SceneId::EnterName;
         StartMusic("Sound\\1.xm");
         world.PauseFlag = true;
         Timer2.SetEnabled(true);

@@ -7,17 +7,17 @@ void KillHighlights(MenuState& menu, int first, int last) {
         KillRef(menu.MenuButtons[size_t(i)]);
 }
 
-void RemoveScreenSprites(MenuState& menu, std::string_view scene) {
-    if (scene == "Options") {
+void RemoveScreenSprites(MenuState& menu, SceneId scene) {
+    if (scene == SceneId::Options) {
         KillHighlights(menu, 1, 1);
         KillRef(menu.OptionsPanel);
-    } else if (scene == "MP") {
+    } else if (scene == SceneId::MP) {
         KillHighlights(menu, 1, 7);
         KillRef(menu.LobbyPanel);
-    } else if (scene == "HiScores") {
+    } else if (scene == SceneId::HiScores) {
         KillHighlights(menu, 1, 3);
         KillRef(menu.HiScoresPanel);
-    } else if (scene == "Help") {
+    } else if (scene == SceneId::Help) {
         KillHighlights(menu, 1, 3);
         KillRef(menu.HelpPanel);
         KillRef(menu.HelpPageSprite);

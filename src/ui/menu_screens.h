@@ -7,6 +7,7 @@
 #include "sprites/picture_list.h"
 #include "sprites/sprite.h"
 #include "ui/menu_state.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
@@ -38,7 +39,7 @@ void KillHighlights(MenuState& menu, int first, int last);
 
 // Removes what the screen named by `scene` built; scenes whose sprites their
 // callers remove leave everything as it is.
-void RemoveScreenSprites(MenuState& menu, std::string_view scene);
+void RemoveScreenSprites(MenuState& menu, SceneId scene);
 
 // Makes highlight `SelectedItem` the only visible one of slots 1..count.
 void ShowOnlySelected(MenuState& menu, int count);

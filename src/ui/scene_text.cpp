@@ -330,34 +330,34 @@ void DrawSceneTexts(Canvas& canvas, const SceneTextView& view) {
     canvas.SetBrushClear(true);
     canvas.SetFont(kDisplayFont, 16, true);
     canvas.SetFontColor(kWhite);
-    if (view.text.KeySum == 188 && view.scene != "Game") canvas.TextOut(10, 0, T().credit);
+    if (view.text.KeySum == 188 && view.scene != SceneId::Game) canvas.TextOut(10, 0, T().credit);
 
-    const std::string_view s = view.scene;
-    if (s == "Options")
+    const SceneId s = view.scene.Id();
+    if (s == SceneId::Options)
         DrawOptionsTexts(canvas, view);
-    else if (s == "HiScores")
+    else if (s == SceneId::HiScores)
         DrawHiScoresTexts(canvas, view.settings);
-    else if (s == "Send")
+    else if (s == SceneId::Send)
         DrawSend(canvas, view);
-    else if (s == "EnterName")
+    else if (s == SceneId::EnterName)
         DrawEnterName(canvas, view);
-    else if (s == "Clear?")
+    else if (s == SceneId::Clear)
         DrawClear(canvas, view);
-    else if (s == "Game" || (s == "ExitGame?" && view.multiplayer))
+    else if (s == SceneId::Game || (s == SceneId::ExitGame && view.multiplayer))
         DrawGameTexts(canvas, view); // a multiplayer round shows on under the leave question
-    else if (s == "GameOver2")
+    else if (s == SceneId::GameOver2)
         DrawGameOver(canvas);
-    else if (view.lobby && s == "MP")
+    else if (view.lobby && s == SceneId::MP)
         DrawLobbyTexts(canvas, *view.lobby);
-    else if (view.lobby && s == "MP2")
+    else if (view.lobby && s == SceneId::MP2)
         DrawRoomTexts(canvas, *view.lobby);
-    else if (view.lobby && s == "EnterIP")
+    else if (view.lobby && s == SceneId::EnterIP)
         DrawEnterIpTexts(canvas, *view.lobby);
 
-    if (!view.notices.empty() && (s == "MP2" || s == "Game" || s == "ExitGame?"))
-        DrawNotices(canvas, view.notices, s == "MP2");
+    if (!view.notices.empty() && (s == SceneId::MP2 || s == SceneId::Game || s == SceneId::ExitGame))
+        DrawNotices(canvas, view.notices, s == SceneId::MP2);
 
-    if (s == "Exit?" || s == "ExitGame?") DrawExitQuestion(canvas, view);
+    if (s == SceneId::Exit || s == SceneId::ExitGame) DrawExitQuestion(canvas, view);
 }
 
 } // namespace vv

@@ -12,6 +12,7 @@
 #include "ui/input_state.h"
 #include "ui/menu_state.h"
 #include "ui/results_table.h"
+#include "ui/scenes.h"
 
 namespace vv {
 
@@ -26,7 +27,7 @@ struct HudView {
 };
 
 struct SceneTextView {
-    std::string_view scene;
+    SceneSlot scene;
     const Settings& settings;
     const MenuState& menu;
     const TextEntryState& text;

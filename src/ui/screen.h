@@ -1,6 +1,6 @@
 #pragma once
-// The kinds of screen the menu input rules tell apart. The shell maps its
-// scene name onto one of these.
+// The kinds of screen the menu input rules tell apart. Each scene's row in
+// ui/scenes.h names its kind.
 
 namespace vv {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "net/game_message.h"
+#include "ui/scenes.h"
 #include "world/hud.h"
 #include "world/player.h"
 #include "world/rules.h"
-#include "world/scenes.h"
 #include "world/sea_math.h"
 
 namespace vv {
@@ -126,8 +126,8 @@ void TFish::Render() {
 void TFish::Step(int /*moveCount*/) {
     SeaContext& sea = Sea();
     SeaState& s = State();
-    const std::string& scene = sea.SceneName();
-    if ((scene != sea_scene::Game && scene != sea_scene::ExitGame) || s.Level != SpawnLevel) {
+    const SceneId scene = sea.SceneOnShow();
+    if ((scene != SceneId::Game && scene != SceneId::ExitGame) || s.Level != SpawnLevel) {
         Kill();
         return;
     }
@@ -241,16 +241,16 @@ void TObj::Render() {
 void TObj::Step(int /*moveCount*/) {
     SeaContext& sea = Sea();
     SeaState& s = State();
-    const std::string& scene = sea.SceneName();
+    const SceneId scene = sea.SceneOnShow();
     const bool pause = sea.TimerRunning(SeaTimer::Pause);
     // Each condition removes on its own, so two at once lower the count twice
     // (never below 0).
     bool removed = false;
-    if (pause && !s.SinglePlayer && scene == sea_scene::Game && !s.PauseFlag) {
+    if (pause && !s.SinglePlayer && scene == SceneId::Game && !s.PauseFlag) {
         RemoveHazardWithCount(sea, *this);
         removed = true;
     }
-    if (scene != sea_scene::Game && scene != sea_scene::ExitGame) {
+    if (scene != SceneId::Game && scene != SceneId::ExitGame) {
         RemoveHazardWithCount(sea, *this);
         removed = true;
     }

@@ -1,7 +1,7 @@
 #include "world/hud.h"
 
+#include "ui/scenes.h"
 #include "world/player.h"
-#include "world/scenes.h"
 
 namespace vv {
 
@@ -9,7 +9,7 @@ void HudSprite::Render() {
     // The HUD goes with the game. Once killed it draws nothing more: the
     // player fish it reads may already be gone.
     if (IsDead()) return;
-    if (!InScene(sea_scene::Game) && !InScene(sea_scene::ExitGame)) {
+    if (!InScene(SceneId::Game) && !InScene(SceneId::ExitGame)) {
         Kill();
         return;
     }

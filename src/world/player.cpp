@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "net/game_message.h"
+#include "ui/scenes.h"
 #include "world/enemies.h"
 #include "world/rules.h"
 #include "world/scenery.h"
-#include "world/scenes.h"
 #include "world/sea_math.h"
 
 namespace vv {
@@ -67,8 +67,8 @@ void TPlayer::Render() {
 void TPlayer::Step(int /*moveCount*/) {
     SeaContext& sea = Sea();
     SeaState& s = State();
-    const std::string& scene = sea.SceneName();
-    if ((scene == sea_scene::Menu || scene == sea_scene::MP || scene == sea_scene::MP2) &&
+    const SceneId scene = sea.SceneOnShow();
+    if ((scene == SceneId::Menu || scene == SceneId::MP || scene == SceneId::MP2) &&
         LobbyState == lobby_mark::InGame) {
         Kill();
         return;
@@ -103,7 +103,7 @@ void TPlayer::Step(int /*moveCount*/) {
     }
     ++MoveTicks;
     // Behind the leave question the keys answer it, not the fish.
-    if (IsLocal() && scene == sea_scene::Game) Steer();
+    if (IsLocal() && scene == SceneId::Game) Steer();
     if (!s.SinglePlayer && (X != LastX || Y != LastY)) {
         LastX = X;
         LastY = Y;
@@ -246,7 +246,7 @@ void TPlayer::Swallowing() {
     sea.PlaySound("Ham2");
     Shown = false;
     Spawn<TSkelet>(&sea.SpriteRoot());
-    sea.SetSceneName(sea_scene::Scelet);
+    sea.SetScene(SceneId::Scelet);
 }
 
 void TPlayer::Collide(TSprite* other, bool& /*stop*/) {

@@ -1,12 +1,12 @@
 #include "world/rules.h"
 
 #include "net/game_message.h"
+#include "ui/scenes.h"
 #include "world/enemies.h"
 #include "world/hud.h"
 #include "world/player.h"
 #include "world/rounds.h"
 #include "world/scenery.h"
-#include "world/scenes.h"
 
 namespace vv {
 
@@ -184,7 +184,7 @@ void StartSinglePlayerSea(SeaContext& sea) {
     s.ExitConfirmed = false;
     CreateHud(sea, false);
     CreateSinglePlayerFish(sea);
-    sea.SetSceneName(sea_scene::Game);
+    sea.SetScene(SceneId::Game);
     StartLevel(sea);
 }
 

@@ -1,6 +1,6 @@
 #include "world/scenery.h"
 
-#include "world/scenes.h"
+#include "ui/scenes.h"
 #include "world/sea_math.h"
 
 namespace vv {
@@ -105,7 +105,7 @@ void TSkelet::Step(int /*moveCount*/) {
     if (Y > 300 - double(Height) / 2) return;
     SeaContext& sea = Sea();
     SeaState& s = State();
-    sea.SetSceneName(sea_scene::GameOver2);
+    sea.SetScene(SceneId::GameOver2);
     sea.PlaySound("Over");
     sea.OpenQuestionDialog();
     s.ExitConfirmed = true;

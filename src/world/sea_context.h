@@ -9,6 +9,7 @@
 
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
+#include "ui/scenes.h"
 #include "world/sea_state.h"
 
 namespace vv {
@@ -19,8 +20,8 @@ enum class SeaTimer { Paralysis = 1, Pause = 2, GameOver = 3 };
 class SeaContext : public EngineOwner {
   public:
     virtual SeaState& Sea() = 0;
-    virtual const std::string& SceneName() const = 0;
-    virtual void SetSceneName(std::string_view scene) = 0;
+    virtual SceneId SceneOnShow() const = 0;
+    virtual void SetScene(SceneId scene) = 0;
 
     virtual bool TimerRunning(SeaTimer timer) const = 0;
     virtual void SetTimerRunning(SeaTimer timer, bool on) = 0;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "sprites/image_sprite.h"
-#include "world/scenes.h"
+#include "ui/scenes.h"
 #include "world/sea_context.h"
 
 namespace vv {
@@ -15,11 +15,11 @@ class SeaSprite : public TImageSprite {
 
     SeaContext& Sea() const { return sea_; }
     SeaState& State() const { return sea_.Sea(); }
-    bool InScene(std::string_view scene) const { return sea_.SceneName() == scene; }
+    bool InScene(SceneId scene) const { return sea_.SceneOnShow() == scene; }
     // The sea is in play: the game's scene, or in multiplayer also the leave
     // question, which holds nobody else's round still.
     bool SeaLive() const {
-        return InScene(sea_scene::Game) || (InScene(sea_scene::ExitGame) && !State().SinglePlayer);
+        return InScene(SceneId::Game) || (InScene(SceneId::ExitGame) && !State().SinglePlayer);
     }
 
     // Shows a picture of the game list (or the menu list) and takes its size.

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "world/scenes.h"
+#include "ui/scenes.h"
 
 namespace vv::test {
 
@@ -124,7 +124,7 @@ TPlayer& SeaGame::StartSingle() {
 void SeaGame::EndPause() {
     f.Timer2.SetEnabled(false);
     if (TPlayer* p = s.LocalFish()) p->Shown = true;
-    f.Scene = std::string(sea_scene::Game);
+    f.Scene = std::string(scene::Game);
     s.RoundIntro = false;
 }
 

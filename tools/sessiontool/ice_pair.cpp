@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMeetWithin = std::chrono::seconds(120);
 constexpr auto kLinkWithin = std::chrono::seconds(60);
 constexpr auto kAskEvery = std::chrono::milliseconds(300);
+// Well within the shortest entry life a service is likely to set.
+constexpr auto kRefreshEvery = std::chrono::seconds(10);
 
 void Line(const std::string& text) {
     std::fputs((text + "\n").c_str(), stdout);
@@ -57,8 +59,15 @@ IceServers ServersFor(DirectoryClient& client, const Membership& m) {
 // already tried (`skip`) is the other player's last attempt, not its next.
 std::optional<DirectoryPeer> Meet(DirectoryClient& client, const Membership& m, const std::string& player,
                                   const std::string& description, const std::string& skip) {
+    // The host keeps its entry alive meanwhile: a joiner may be slower than
+    // an entry lives without a refresh.
+    auto refreshed = Clock::now();
     for (const auto until = Clock::now() + kMeetWithin; Clock::now() < until;
          std::this_thread::sleep_for(kAskEvery)) {
+        if (m.member == kHostMember && Clock::now() - refreshed > kRefreshEvery) {
+            client.Refresh(HostedSession{m, 0}, 1, false);
+            refreshed = Clock::now();
+        }
         const auto peers = client.Peers(m, player, description);
         if (!peers) continue;
         for (const DirectoryPeer& p : *peers)

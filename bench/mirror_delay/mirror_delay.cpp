@@ -368,7 +368,7 @@ int RunBench(const std::string& self, int seconds, int pairs) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path work = fs::temp_directory_path() / ("vv-mirror-run-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    std::printf("six game processes on loopback, %d s of swimming per run; ms from the mover's send\n",
+    std::printf("six game processes on loopback, runs of %d s plus start-up; ms from the mover's send\n",
                 seconds);
     std::printf("%-4s %-5s %5s | %7s %7s %7s %7s | %7s %7s %7s %7s | %s\n", "pair", "loop", "games", "taken",
                 "p50", "p99", "worst", "drawn", "p50", "p99", "worst", "p50/p99 vs poll (taken; drawn)");

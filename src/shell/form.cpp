@@ -80,8 +80,8 @@ void TForm1::FormCreate() {
 
     CreateMenuBackground();
 
-    menu.SelectedItem = 7;
-    menu.MenuReturnItem = 7;
+    menu.SelectedItem = main_menu::Network;
+    menu.MenuReturnItem = main_menu::Network;
 
     TuneSounds();
 

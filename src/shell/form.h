@@ -119,6 +119,9 @@ class TForm1 : public SeaContext {
     void ResumeFromPause();
     // "ExitGame?" answered, by key or click.
     void AnswerExitGame(bool yes);
+    // "Exit?" and "Clear?" answered, by key or click.
+    void AnswerExit(bool yes);
+    void AnswerClear(bool yes);
     // "ExitGame?" answered no: back to the game as it is.
     void CancelExitGame();
     // The sea is in play on screen: the game, or in multiplayer also the

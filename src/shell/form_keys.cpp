@@ -3,6 +3,7 @@
 
 #include "net/game_message.h"
 #include "shell/form.h"
+#include "ui/menu_items.h"
 #include "ui/menu_nav.h"
 #include "ui/scenes.h"
 #include "ui/text_entry.h"
@@ -83,19 +84,13 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     // Escape backs out of where the player is.
     if (key == vk::Escape && !LobbyEscape()) {
         if (Scene == SceneId::Exit) {
-            RemoveQuestionDialog();
-            menu.SelectedItem = 7;
-            Scene = SceneId::Menu;
-            ShowSelectedHighlight();
+            AnswerExit(false);
         } else if (Scene == SceneId::ExitGame) {
             RemoveQuestionDialog();
             CancelExitGame();
             return;
         } else if (Scene == SceneId::Clear) {
-            menu.SelectedItem = 1;
-            Scene = SceneId::HiScores;
-            RemoveQuestionDialog();
-            ShowSelectedHighlight();
+            AnswerClear(false);
         } else if (Scene == SceneId::Send) {
             ShowScoreTable(); // the score is neither stored nor sent
         } else if (Scene == SceneId::Menu) {
@@ -156,48 +151,43 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         } else if (LobbyEnter(item)) {
             // the lobby's own items and fields
         } else if (Scene == SceneId::Options) {
-            if (item == 1) {
+            switch (item) {
+            case options_menu::Display:
                 Settings.Windowed = Settings.Windowed ? 0 : 1;
                 ApplyDisplayMode();
-            } else if (item == 2) {
+                break;
+            case options_menu::Music:
                 if (Settings.MusicOn) {
                     Settings.MusicOn = 0;
                     platform.music->SongStop(SongHandle);
                 } else {
                     OptionsMusicOn();
                 }
-            } else if (item == 3) {
+                break;
+            case options_menu::Sound:
                 Settings.SoundOn = Settings.SoundOn ? 0 : 1;
-            } else if (item == 4) {
+                break;
+            case options_menu::AddText:
                 text.EditAddText = !text.EditAddText;
-            } else if (item == 5) {
+                break;
+            case options_menu::Back:
                 hover.OptionsBack = false;
                 BuildMainMenu();
+                break;
+            default:
+                break;
             }
         } else if (Scene == SceneId::Clear) {
             Beep();
-            if (item == 1) ResetHighScores(Settings);
-            menu.SelectedItem = 1;
-            Scene = SceneId::HiScores;
-            RemoveQuestionDialog();
-            ShowSelectedHighlight();
+            AnswerClear(item == answer::Yes);
         } else if (Scene == SceneId::EnterName) {
             Scene = SceneId::Send; // the dialog stays
         } else if (Scene == SceneId::Send) {
             AnswerSend();
         } else if (Scene == SceneId::ExitGame) {
-            AnswerExitGame(item == 1);
+            AnswerExitGame(item == answer::Yes);
         } else if (Scene == SceneId::Exit) {
-            if (item == 1) {
-                SaveSettings();
-                CloseAllowed = true;
-                Close();
-            } else {
-                RemoveQuestionDialog();
-                menu.SelectedItem = 7;
-                Scene = SceneId::Menu;
-                ShowSelectedHighlight();
-            }
+            AnswerExit(item == answer::Yes);
         } else {
             menu.ClickNeedsHover = false;
             DXDraw1Click();

@@ -57,12 +57,6 @@ void TForm1::BuildMainMenu() {
     Scene = SceneId::Menu;
 }
 
-namespace {
-// The sub-screens open with their "back" item selected.
-constexpr int kOptionsBack = 5;
-constexpr int kListBack = 3;
-} // namespace
-
 void TForm1::OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int backItem, SceneId scene) {
     KillHighlights(menu, 1, 7);
     create(MenuScreenCanvas(), menu);
@@ -73,15 +67,15 @@ void TForm1::OpenMenuScreen(void (*create)(const MenuCanvas&, MenuState&), int b
 }
 
 void TForm1::BuildOptions() {
-    OpenMenuScreen(CreateOptionsScreen, kOptionsBack, SceneId::Options);
+    OpenMenuScreen(CreateOptionsScreen, options_menu::Back, SceneId::Options);
 }
 
 void TForm1::BuildHighScores() {
-    OpenMenuScreen(CreateHiScoresScreen, kListBack, SceneId::HiScores);
+    OpenMenuScreen(CreateHiScoresScreen, scores_menu::Back, SceneId::HiScores);
 }
 
 void TForm1::BuildHelp() {
-    OpenMenuScreen(CreateHelpScreen, kListBack, SceneId::Help);
+    OpenMenuScreen(CreateHelpScreen, help_menu::Back, SceneId::Help);
 }
 
 void TForm1::ShowHelpPage(int page) {
@@ -92,7 +86,7 @@ void TForm1::ShowHelpPage(int page) {
 }
 
 void TForm1::AskQuestion(SceneSlot questionScene) {
-    menu.SelectedItem = 1;
+    menu.SelectedItem = answer::Yes;
     Scene = questionScene;
     CreateQuestionDialog(MenuScreenCanvas(), menu);
 }
@@ -107,8 +101,9 @@ void TForm1::RemoveQuestionDialog() {
 
 void TForm1::ShowSelectedHighlight() {
     if (Scene == SceneId::Options) {
-        // One picture on this screen: "back", item 5, in the first slot.
-        if (TMenuB* back = menu.MenuButtons[1].get()) back->Visible = menu.SelectedItem == kOptionsBack;
+        // One picture on this screen: "back".
+        if (TMenuB* back = menu.MenuButtons[kOptionsBackSlot].get())
+            back->Visible = menu.SelectedItem == options_menu::Back;
         return;
     }
     ShowOnlySelected(menu, 7);
@@ -121,14 +116,14 @@ void TForm1::ShowSelectedHighlight() {
 void TForm1::ShowScoreTable() {
     RemoveQuestionDialog();
     ReplaceBackground(*this, "FonMenu");
-    menu.MenuReturnItem = 3;
+    menu.MenuReturnItem = main_menu::HiScores;
     BuildMainMenu();
     menu.ClickNeedsHover = false;
     DXDraw1Click();
 }
 
 void TForm1::AnswerSend() {
-    if (menu.SelectedItem == 1 && !SubmitScore()) return; // the question stays for another try
+    if (menu.SelectedItem == answer::Yes && !SubmitScore()) return; // the question stays for another try
     InsertHighScore(text.EnteredName.View(), FinalScore);
     ShowScoreTable();
 }

@@ -9,6 +9,7 @@
 #include "shell/form.h"
 #include "store/score_submitter.h"
 #include "ui/lobby_input.h"
+#include "ui/menu_items.h"
 #include "ui/scenes.h"
 
 namespace vv {
@@ -112,39 +113,30 @@ void TForm1::DXDraw1Click() {
     Beep();
     const int item = menu.SelectedItem;
     if (Scene == SceneId::ExitGame) {
-        AnswerExitGame(item == 1);
+        AnswerExitGame(item == answer::Yes);
     } else if (Scene == SceneId::Exit) {
-        if (item == 1) {
-            SaveSettings();
-            CloseAllowed = true;
-            Close();
-        } else {
-            menu.SelectedItem = 7;
-            Scene = SceneId::Menu;
-            ShowSelectedHighlight();
-            RemoveQuestionDialog();
-        }
+        AnswerExit(item == answer::Yes);
     } else if (Scene == SceneId::Menu) {
         switch (item) {
-        case 1:
+        case main_menu::Start:
             StartGame();
             break;
-        case 2:
+        case main_menu::Options:
             BuildOptions();
             break;
-        case 3:
+        case main_menu::HiScores:
             BuildHighScores();
             break;
-        case 4:
+        case main_menu::Help:
             BuildHelp();
             break;
-        case 5:
+        case main_menu::Visit:
             OpenMoreGames(*platform.shell);
             break;
-        case 6:
+        case main_menu::Exit:
             AskQuestion(SceneId::Exit);
             break;
-        case 7:
+        case main_menu::Network:
             OpenLobby();
             break;
         default:
@@ -155,6 +147,7 @@ void TForm1::DXDraw1Click() {
     } else if (Scene == SceneId::MP2) {
         RoomClick(item);
     } else if (Scene == SceneId::Options) {
+        // The two words of a row each have their own box.
         if (hover.HoverMusicOn) {
             OptionsMusicOn();
         } else if (hover.HoverMusicOff) {
@@ -174,9 +167,9 @@ void TForm1::DXDraw1Click() {
                 Settings.Windowed = 0;
                 ApplyDisplayMode();
             }
-        } else if (item == 4) {
+        } else if (item == options_menu::AddText) {
             text.EditAddText = true;
-        } else if (item == 5) {
+        } else if (item == options_menu::Back) {
             SaveSettings();
             // Leaving the options: the back flag must not let the main menu's
             // first click act without a hover.
@@ -184,24 +177,63 @@ void TForm1::DXDraw1Click() {
             BuildMainMenu();
         }
     } else if (Scene == SceneId::Clear) {
-        if (item == 1) ResetHighScores(Settings); // in memory until the next save
-        if (item == 1 || item == 2) {
-            menu.SelectedItem = 1;
-            Scene = SceneId::HiScores;
-            RemoveQuestionDialog();
-            ShowSelectedHighlight();
-        }
+        if (item == answer::Yes || item == answer::No) AnswerClear(item == answer::Yes);
     } else if (Scene == SceneId::HiScores) {
-        if (item == 1) AskQuestion(SceneId::Clear);
-        if (item == 2) platform.shell->Open(ScoreTablePageUrl(DefaultScoreServerUrl()));
-        if (item == 3) BuildMainMenu();
+        switch (item) {
+        case scores_menu::Clear:
+            AskQuestion(SceneId::Clear);
+            break;
+        case scores_menu::World:
+            platform.shell->Open(ScoreTablePageUrl(DefaultScoreServerUrl()));
+            break;
+        case scores_menu::Back:
+            BuildMainMenu();
+            break;
+        default:
+            break;
+        }
     } else if (Scene == SceneId::Help) {
-        if (item == 1 && menu.HelpPage > 1) ShowHelpPage(menu.HelpPage - 1);
-        if (item == 2 && menu.HelpPage < Settings.HelpPages) ShowHelpPage(menu.HelpPage + 1);
-        if (item == 3) BuildMainMenu();
+        switch (item) {
+        case help_menu::Previous:
+            if (menu.HelpPage > 1) ShowHelpPage(menu.HelpPage - 1);
+            break;
+        case help_menu::Next:
+            if (menu.HelpPage < Settings.HelpPages) ShowHelpPage(menu.HelpPage + 1);
+            break;
+        case help_menu::Back:
+            BuildMainMenu();
+            break;
+        default:
+            break;
+        }
     } else if (Scene == SceneId::Send) {
         platform.shell->PostKeyUp(vk::Return);
     }
+}
+
+// Yes closes the program, saved; no goes back to the main menu with its top
+// item selected.
+void TForm1::AnswerExit(bool yes) {
+    if (yes) {
+        SaveSettings();
+        CloseAllowed = true;
+        Close();
+        return;
+    }
+    RemoveQuestionDialog();
+    menu.SelectedItem = main_menu::Network;
+    Scene = SceneId::Menu;
+    ShowSelectedHighlight();
+}
+
+// Yes clears the table in memory (until the next save); either answer goes
+// back to the table with its clear item selected.
+void TForm1::AnswerClear(bool yes) {
+    if (yes) ResetHighScores(Settings);
+    menu.SelectedItem = scores_menu::Clear;
+    Scene = SceneId::HiScores;
+    RemoveQuestionDialog();
+    ShowSelectedHighlight();
 }
 
 // Yes leaves the game for good; no resumes it exactly where it froze.

@@ -80,7 +80,7 @@ void TForm1::EndGame() {
     Timer3.SetEnabled(false);
 
     if (!world.ExitConfirmed) {
-        menu.SelectedItem = 1;
+        menu.SelectedItem = answer::Yes;
         Scene = SceneId::ExitGame;
         OpenQuestionDialog();
         return;

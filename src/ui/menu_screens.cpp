@@ -29,36 +29,38 @@ void ShowOnlySelected(MenuState& menu, int count) {
         if (TMenuB* b = menu.MenuButtons[size_t(i)].get()) b->Visible = (i == menu.SelectedItem);
 }
 
-void CreateMainMenuHighlights(const MenuCanvas& c, MenuState& menu) {
-    for (int i = 1; i <= 7; ++i) {
-        const MenuItemPlace& p = kMainMenuItems[i];
-        KillRef(menu.MenuButtons[size_t(i)]);
-        menu.MenuButtons[size_t(i)] = Spawn<TMenuB>(c.root, c.pictures, p.x, p.y, p.picture);
+namespace {
+// Highlights 1..N from rows by item number.
+template <std::size_t N> void SpawnItems(const MenuCanvas& c, MenuState& menu, const MenuItemRow (&rows)[N]) {
+    for (std::size_t i = 1; i < N; ++i) {
+        KillRef(menu.MenuButtons[i]);
+        menu.MenuButtons[i] = Spawn<TMenuB>(c.root, c.pictures, rows[i].x, rows[i].y, rows[i].picture);
     }
+}
+} // namespace
+
+void CreateMainMenuHighlights(const MenuCanvas& c, MenuState& menu) {
+    SpawnItems(c, menu, kMainMenuItems);
 }
 
 void CreateOptionsScreen(const MenuCanvas& c, MenuState& menu) {
     KillRef(menu.OptionsPanel);
     menu.OptionsPanel = Spawn<TFonB>(c.root, c.pictures, "FonOpt");
-    // Rows 1 to 4 are texts with frames; only "back" (item 5) is a picture,
-    // and it lives in the first slot.
-    menu.MenuButtons[1] = Spawn<TMenuB>(c.root, c.pictures, 24, 466, "OptBack");
+    // Rows 1 to 4 are texts with frames; only "back" is a picture.
+    menu.MenuButtons[kOptionsBackSlot] =
+        Spawn<TMenuB>(c.root, c.pictures, kOptionsBack.x, kOptionsBack.y, kOptionsBack.picture);
 }
 
 void CreateHiScoresScreen(const MenuCanvas& c, MenuState& menu) {
     KillRef(menu.HiScoresPanel);
     menu.HiScoresPanel = Spawn<TFonB>(c.root, c.pictures, "FonHScr");
-    menu.MenuButtons[1] = Spawn<TMenuB>(c.root, c.pictures, 21, 461, "Clear");
-    menu.MenuButtons[2] = Spawn<TMenuB>(c.root, c.pictures, 243, 459, "World");
-    menu.MenuButtons[3] = Spawn<TMenuB>(c.root, c.pictures, 24, 518, "HScrBack");
+    SpawnItems(c, menu, kScoresItems);
 }
 
 void CreateHelpScreen(const MenuCanvas& c, MenuState& menu) {
     KillRef(menu.HelpPanel);
     menu.HelpPanel = Spawn<TFonB>(c.root, c.pictures, "FonHelp");
-    menu.MenuButtons[1] = Spawn<TMenuB>(c.root, c.pictures, 27, 462, "Previos");
-    menu.MenuButtons[2] = Spawn<TMenuB>(c.root, c.pictures, 346, 465, "Next");
-    menu.MenuButtons[3] = Spawn<TMenuB>(c.root, c.pictures, 24, 526, "HelpBack");
+    SpawnItems(c, menu, kHelpItems);
     ShowHelpPageSprite(c, menu, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "sprites/picture_list.h"
 #include "sprites/sprite.h"
+#include "ui/menu_items.h"
 #include "ui/menu_state.h"
 #include "ui/scenes.h"
 
@@ -20,13 +21,6 @@ struct MenuCanvas {
 struct MenuItemPlace {
     const char* picture;
     uint16_t x, y;
-};
-
-// The main menu's seven highlights by item number (index 0 unused). Item 7
-// stands above item 1 on the screen.
-inline constexpr MenuItemPlace kMainMenuItems[8] = {
-    {nullptr, 0, 0},    {"Start", 189, 186}, {"Opt", 189, 242},  {"HScores", 189, 300},
-    {"Help", 189, 356}, {"Visit", 189, 414}, {"Exit", 189, 471}, {"BMP", 190, 129},
 };
 
 // Kills a sprite if it is still there and forgets it.

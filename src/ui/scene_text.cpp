@@ -4,6 +4,7 @@
 
 #include "platform/cp1251.h"
 #include "ui/lobby_text.h"
+#include "ui/menu_items.h"
 
 namespace vv {
 
@@ -56,12 +57,12 @@ std::string Format(const char* format, auto... args) {
 
 // The two answers of a question; the selected one in white, the other black.
 void DrawAnswers(Canvas& canvas, int selected, const std::string& yes, const std::string& no) {
-    if (selected == 1) {
+    if (selected == answer::Yes) {
         canvas.SetFontColor(kWhite);
         canvas.TextOut(320, 310, yes);
         canvas.SetFontColor(kBlack);
         canvas.TextOut(390, 310, no);
-    } else if (selected == 2) {
+    } else if (selected == answer::No) {
         canvas.SetFontColor(kWhite);
         canvas.TextOut(390, 310, no);
         canvas.SetFontColor(kBlack);
@@ -169,17 +170,18 @@ void DrawOptionsTexts(Canvas& canvas, const SceneTextView& view) {
         canvas.TextOut(250, 335, T().off);
 
     canvas.SetPen(kWhite, 3);
+    // The selected row's frame.
     switch (view.menu.SelectedItem) {
-    case 1:
+    case options_menu::Display:
         canvas.Rectangle(171, 207, 535, 248);
         break;
-    case 2:
+    case options_menu::Music:
         canvas.Rectangle(171, 272, 320, 313);
         break;
-    case 3:
+    case options_menu::Sound:
         canvas.Rectangle(171, 332, 320, 373);
         break;
-    case 4:
+    case options_menu::AddText:
         canvas.Rectangle(260, 380, 455, 425);
         break;
     default:

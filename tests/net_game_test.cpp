@@ -176,7 +176,10 @@ TEST_F(NetGame, ThreeMachinesPlayOneSea) {
     // Spawns: only the host draws them; the others copy its fish and hazards.
     TFish* fish = AddFish(a.form(), 0, 0, 0);
     TObj* hazard = AddHazard(a.form(), 0, 0, 0);
-    ASSERT_TRUE(Pump([&] { return c->world.FishTable[1] && b->world.HazardTable[1]; }));
+    ASSERT_TRUE(Pump([&] {
+        return b->world.FishTable[1] && b->world.HazardTable[1] && c->world.FishTable[1] &&
+               c->world.HazardTable[1];
+    }));
     for (TForm1* h : {&b.form(), &c.form()}) {
         EXPECT_EQ(h->world.FishTable[1]->Kind, fish->Kind);
         EXPECT_EQ(h->world.FishTable[1]->Y, fish->Y);

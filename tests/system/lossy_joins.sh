@@ -20,10 +20,11 @@ WORK=$(mktemp -d)
 PIDS=()
 NAMESPACES=()
 
+# shellcheck source=lib/switched_hosts.sh
+source "$(dirname "$0")/lib/switched_hosts.sh"
+
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    end_hosts
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -41,36 +42,20 @@ now_ms() { date +%s%3N; }
 [ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
 
-# shellcheck source=lib/switched_hosts.sh
-source "$(dirname "$0")/lib/switched_hosts.sh"
 switched_hosts 10.79.0 a b
 
-impair="netem: 100-140 ms delay, reordering, 10 % loss on each player's way out"
-for p in a b; do
-    ip netns exec "$ID$p" tc qdisc add dev eth0 root netem delay 120ms 20ms reorder 25% 50% loss 10% \
-        2>/dev/null || impair=""
-done
-if [ -z "$impair" ]; then
-    command -v python3 >/dev/null || fail "no netem in this kernel and no python3 for the lossy hub"
-    for p in a b; do ip -n "$SWITCH" link set "port$p" nomaster; done
-    ip netns exec "$SWITCH" python3 "$(dirname "$0")/lossy_hub.py" --jitter 40 100 10 porta portb \
-        >"$WORK/hub.log" 2>&1 &
-    PIDS+=($!)
-    for _ in $(seq 50); do
-        grep -q '^hub up$' "$WORK/hub.log" 2>/dev/null && break
-        sleep 0.1
-    done
-    impair="lossy hub: 100-140 ms delay (reordering), 10 % loss per frame (this kernel has no netem)"
-fi
-echo "line: $impair"
+bad_line "100-140 ms delay (reordering), 10 % loss" "delay 120ms 20ms reorder 25% 50% loss 10%" \
+    "--jitter 40 100 10" a b
+echo "line: $LINE"
 
 mkfifo "$WORK/host.in"
 ip netns exec "${ID}a" "$TOOL" host GAME Alice <"$WORK/host.in" >"$WORK/host.log" 2>&1 &
 PIDS+=($!)
 exec {HOST_IN}>"$WORK/host.in"
-for _ in $(seq 100); do
+# A loaded machine may take a while to start a program; the bound is generous.
+for _ in $(seq 600); do
     grep -q '^HOST$' "$WORK/host.log" && break
-    sleep 0.05
+    sleep 0.1
 done
 grep -q '^HOST$' "$WORK/host.log" || fail "the host did not open its session"
 

@@ -6,6 +6,7 @@
 
 #include "shell/form.h"
 #include "ui/lobby_input.h"
+#include "ui/lobby_items.h"
 #include "ui/lobby_screens.h"
 #include "ui/scenes.h"
 #include "world/player.h"
@@ -120,11 +121,11 @@ void TForm1::OpenLobby() {
     }
     CreateLobbyScreen(MenuScreenCanvas(), menu);
     text.EditRounds = false;
-    menu.SelectedItem = 2;
+    menu.SelectedItem = lobby_menu::Create;
     lobby.SelectedRow = 0;
     lobby.HoverRow = 0;
     hover.HoveredSessionRow = 0;
-    lobby.Hint = 1;
+    lobby.Hint = kHintCreateGame;
     world.SinglePlayer = false;
     // The scene comes first: a listing that fails leaves a whole game list.
     Scene = SceneId::MP;
@@ -142,7 +143,7 @@ void TForm1::RelistSessions() {
 void TForm1::ListAtAddress() {
     RemoveQuestionDialog();
     Scene = SceneId::MP;
-    menu.SelectedItem = 2;
+    menu.SelectedItem = lobby_menu::Create;
     ShowSelectedHighlight();
     text.IpOctetDigits = 0;
     text.IpDots = 0;
@@ -155,27 +156,27 @@ void TForm1::LobbyClick(int item) {
         return;
     }
     switch (item) {
-    case 1:
+    case lobby_menu::Join:
         LobbyJoin();
         break;
-    case 2:
+    case lobby_menu::Create:
         LobbyCreate();
         break;
-    case 3:
+    case lobby_menu::SessionName:
         text.EditSessionName = true;
         break;
-    case 4:
+    case lobby_menu::PlayerName:
         text.EditPlayerName = true;
         break;
-    case 5:
+    case lobby_menu::Relist:
         RelistSessions();
         break;
-    case 6:
+    case lobby_menu::DirectAddress:
         AskQuestion(SceneId::EnterIP);
         ShowSelectedHighlight();
         text.IpSelected = !text.IpText.Empty();
         break;
-    case 7:
+    case lobby_menu::Back:
         BuildMainMenu();
         break;
     default:
@@ -185,7 +186,7 @@ void TForm1::LobbyClick(int item) {
 
 void TForm1::RoomClick(int item) {
     switch (item) {
-    case 1:
+    case room_menu::Start:
         // Only the host starts, and only once everyone is ready; anyone else
         // is told why nothing happens.
         if (!SessionHost())
@@ -195,13 +196,13 @@ void TForm1::RoomClick(int item) {
         else
             StartGame();
         break;
-    case 2:
+    case room_menu::Ready:
         ToggleReady();
         break;
-    case 3:
+    case room_menu::Rounds:
         RoomRoundCount();
         break;
-    case 4:
+    case room_menu::Back:
         OpenLobby();
         break;
     default:
@@ -211,7 +212,7 @@ void TForm1::RoomClick(int item) {
 
 void TForm1::LobbyCreate() {
     if (Settings.NetPlayerName.Empty() || Settings.SessionName.Empty()) {
-        lobby.Hint = 10;
+        lobby.Hint = kHintNameGameAndPlayer;
         return;
     }
     text.RoundsText.Assign(Settings.Rounds.View());
@@ -234,7 +235,7 @@ void TForm1::LobbyJoin() {
     const int count = LobbySessionCount();
     const uint8_t row = lobby.SelectedRow;
     if (count == 0 || Settings.NetPlayerName.Empty() || row >= LobbyState::kRows || row >= count) {
-        lobby.Hint = 9;
+        lobby.Hint = kHintChooseGameAndName;
         return;
     }
     // The session is the row the player chose in the current listing, even
@@ -371,10 +372,10 @@ bool TForm1::AllPlayersReady() const {
 
 void TForm1::EnterRoom() {
     KillRef(menu.LobbyPanel);
-    KillHighlights(menu, 1, 7);
+    KillHighlights(menu, 1, kLobbyItemCount);
     CreateRoomScreen(MenuScreenCanvas(), menu, lobby);
-    menu.SelectedItem = 2;
-    lobby.Hint = 1;
+    menu.SelectedItem = room_menu::Ready;
+    lobby.Hint = kHintPressReady;
     Scene = SceneId::MP2;
     ShowSelectedHighlight();
     // Everyone answers with their colour, so everyone learns everyone's.
@@ -435,8 +436,8 @@ void TForm1::LobbyNavigated() {
     const Screen screen = CurrentScreen();
     ShowSelectedHighlight();
     if (screen == Screen::Lobby) {
-        hover.HoverSessionName = menu.SelectedItem == 3;
-        hover.HoverPlayerName = menu.SelectedItem == 4;
+        hover.HoverSessionName = menu.SelectedItem == lobby_menu::SessionName;
+        hover.HoverPlayerName = menu.SelectedItem == lobby_menu::PlayerName;
     }
     lobby.Hint = RoomHintFor(LobbyHintForItem(screen, menu.SelectedItem));
 }
@@ -471,14 +472,14 @@ void TForm1::WatchSessionNotices() {
 uint8_t TForm1::RoomHintFor(uint8_t hint) const {
     // A client's round count is the host's to set: its item says so rather
     // than offer a field the client cannot type into.
-    if (Scene == SceneId::MP2 && hint == 2 && !SessionHost()) return kHintHostSetsRounds;
+    if (Scene == SceneId::MP2 && hint == kHintSetRounds && !SessionHost()) return kHintHostSetsRounds;
     return hint;
 }
 
 bool TForm1::LobbyEscape() {
     if (Scene == SceneId::EnterIP) {
-        menu.SelectedItem = 2;
-        lobby.Hint = 1;
+        menu.SelectedItem = lobby_menu::Create;
+        lobby.Hint = kHintCreateGame;
         Scene = SceneId::MP;
         RemoveQuestionDialog();
         ShowSelectedHighlight();
@@ -497,17 +498,17 @@ bool TForm1::LobbyEscape() {
 
 bool TForm1::LobbyEnter(int item) {
     if (Scene == SceneId::MP2) {
-        if (item == 3) {
+        if (item == room_menu::Rounds) {
             RoomRoundCount();
         } else {
             menu.ClickNeedsHover = false;
             DXDraw1Click();
         }
     } else if (Scene == SceneId::MP) {
-        if (item == 3) {
+        if (item == lobby_menu::SessionName) {
             text.EditSessionName = !text.EditSessionName;
             text.EditPlayerName = false;
-        } else if (item == 4) {
+        } else if (item == lobby_menu::PlayerName) {
             text.EditPlayerName = !text.EditPlayerName;
             text.EditSessionName = false;
         } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/form.h"
+#include "ui/lobby_items.h"
 #include "ui/menu_screens.h"
 #include "ui/scenes.h"
 #include "world/hud.h"
@@ -13,10 +14,6 @@
 #include "world/rules.h"
 
 namespace vv {
-
-namespace {
-constexpr int kRoomItems = 4;
-} // namespace
 
 int TForm1::SessionPlayerCount() const {
     if (!DXPlay1->IsOpen()) return 0;
@@ -40,7 +37,7 @@ void AllInGame(SeaState& world, int count) {
 
 // What host and clients alike do as the sea takes the room's place.
 void EnterSea(TForm1& f) {
-    KillHighlights(f.menu, 1, kRoomItems);
+    KillHighlights(f.menu, 1, kRoomItemCount);
     ReplaceBackground(f, "Game");
     f.world.Level = 0;
     f.world.PauseFlag = false;
@@ -108,7 +105,7 @@ void TForm1::LeaveLostSession() {
         StartMusic("Sound\\1.xm");
     } else {
         KillRef(lobby.RoomPanel);
-        KillHighlights(menu, 1, kRoomItems);
+        KillHighlights(menu, 1, kRoomItemCount);
     }
     CloseTransport();
     BuildMainMenu();

@@ -1,38 +1,24 @@
 #include "ui/lobby_input.h"
 
 #include "platform/keys.h"
+#include "ui/lobby_items.h"
 
 namespace vv {
 
 namespace {
 
-struct ItemBox {
-    int item;
-    int left, rightPad, top, bottomPad; // left < X < rightPad + W, top < Y < bottomPad + H
-    uint8_t hint;
-};
-
-// Every button box is its picture grown by 20 pixels on each side.
-constexpr ItemBox kListBoxes[] = {
-    {1, 430, 470, 172, 212, 2}, {2, 430, 470, 225, 265, 3}, {5, -1, 39, 441, 481, 6},
-    {6, 298, 338, 439, 479, 7}, {7, 4, 44, 498, 538, 8},
-};
-constexpr ItemBox kRoomBoxes[] = {
-    {1, 425, 465, 174, 214, 0},
-    {2, 425, 465, 234, 274, 0},
-    {3, -1, 39, 450, 490, 2},
-    {4, 4, 44, 498, 538, 3},
-};
-
-template <std::size_t N>
-void TestItems(const ItemBox (&boxes)[N], int x, int y, const ItemSizes& sizes, LobbyHit& hit,
-               HoverState& flags) {
-    for (const ItemBox& b : boxes) {
-        const ItemSize s = sizes[std::size_t(b.item)];
-        if (!Inside(x, y, b.left, b.rightPad + s.w, b.top, b.bottomPad + s.h)) continue;
-        hit.selected = b.item;
-        flags.HoverItem[b.item] = true;
-        if (b.hint) hit.hint = b.hint;
+// Later boxes win where two overlap, as the order walks them.
+template <std::size_t N, std::size_t M>
+void TestItems(const LobbyItemRow (&rows)[N], const std::array<int, M>& order, int x, int y,
+               const ItemSizes& sizes, LobbyHit& hit, HoverState& flags) {
+    for (const int item : order) {
+        const LobbyItemRow& r = rows[std::size_t(item)];
+        if (!r.boxed) continue;
+        const ItemSize s = sizes[std::size_t(item)];
+        if (!Inside(x, y, r.box.left, r.box.rightPad + s.w, r.box.top, r.box.bottomPad + s.h)) continue;
+        hit.selected = item;
+        flags.HoverItem[std::size_t(item)] = true;
+        if (r.pointerHint) hit.hint = r.hint;
     }
 }
 
@@ -45,16 +31,16 @@ LobbyHit HitTestLobby(Screen screen, int x, int y, const ItemSizes& sizes, int s
                       HoverState& flags) {
     LobbyHit hit{selected, 0};
     if (screen == Screen::Room) {
-        TestItems(kRoomBoxes, x, y, sizes, hit, flags);
+        TestItems(kRoomItems, kRoomOrder, x, y, sizes, hit, flags);
         return hit;
     }
     if (screen != Screen::Lobby) return hit;
 
-    TestItems(kListBoxes, x, y, sizes, hit, flags);
+    TestItems(kLobbyItems, kLobbyOrder, x, y, sizes, hit, flags);
     flags.HoverSessionName = Within(x, y, 471, 744, 318, 371);
-    if (flags.HoverSessionName) hit.selected = 3, hit.hint = 4;
+    if (flags.HoverSessionName) hit.selected = lobby_menu::SessionName, hit.hint = kHintSessionName;
     flags.HoverPlayerName = Within(x, y, 471, 744, 396, 449);
-    if (flags.HoverPlayerName) hit.selected = 4, hit.hint = 5;
+    if (flags.HoverPlayerName) hit.selected = lobby_menu::PlayerName, hit.hint = kHintPlayerName;
 
     flags.HoverSessionRow = false;
     if (sessionCount >= 1 && sessionCount <= 9) {
@@ -62,16 +48,19 @@ LobbyHit HitTestLobby(Screen screen, int x, int y, const ItemSizes& sizes, int s
             if (!Inside(x, y, 25, 415, kRowTop + kRowStep * r, kRowTop + kRowStep + kRowStep * r)) continue;
             flags.HoveredSessionRow = r;
             flags.HoverSessionRow = true;
-            hit.hint = 11;
+            hit.hint = kHintGames;
         }
     }
     return hit;
 }
 
 uint8_t LobbyHintForItem(Screen screen, int selected) {
-    if (screen == Screen::Lobby) return uint8_t(selected + 1);
-    if (screen == Screen::Room) return selected > 2 ? uint8_t(selected - 1) : 1;
-    return 0;
+    // The keys only ever stop on the screen's own items.
+    if (screen == Screen::Lobby && selected >= 1 && selected <= kLobbyItemCount)
+        return kLobbyItems[selected].hint;
+    if (screen == Screen::Room && selected >= 1 && selected <= kRoomItemCount)
+        return kRoomItems[selected].hint;
+    return kHintNone;
 }
 
 int RoundsValue(std::string_view digits) {

@@ -1,22 +1,14 @@
 #include "ui/lobby_screens.h"
 
-namespace vv {
+#include "ui/lobby_items.h"
 
-namespace {
-constexpr MenuItemPlace kListItems[8] = {
-    {nullptr, 0, 0},       {"BJoin", 450, 192},  {"BCreate", 450, 245}, {"BUpdate", 19, 461},
-    {"BDirect", 318, 459}, {"BUpdate", 19, 461}, {"BDirect", 318, 459}, {"MPBack", 24, 518},
-};
-constexpr MenuItemPlace kRoomItems[5] = {
-    {nullptr, 0, 0}, {"BStart", 445, 194}, {"BReady", 445, 254}, {"BRndCnt", 19, 470}, {"MPBack", 24, 518},
-};
-} // namespace
+namespace vv {
 
 void CreateLobbyScreen(const MenuCanvas& c, MenuState& menu) {
     KillRef(menu.LobbyPanel);
     menu.LobbyPanel = Spawn<TFonB>(c.root, c.pictures, "FonMP");
-    for (int i = 1; i <= 7; ++i) {
-        const MenuItemPlace& p = kListItems[i];
+    for (int i = 1; i <= kLobbyItemCount; ++i) {
+        const LobbyItemRow& p = kLobbyItems[i];
         KillRef(menu.MenuButtons[size_t(i)]);
         menu.MenuButtons[size_t(i)] = Spawn<TMenuB>(c.root, c.pictures, p.x, p.y, p.picture);
     }
@@ -25,8 +17,8 @@ void CreateLobbyScreen(const MenuCanvas& c, MenuState& menu) {
 void CreateRoomScreen(const MenuCanvas& c, MenuState& menu, LobbyState& lobby) {
     KillRef(lobby.RoomPanel);
     lobby.RoomPanel = Spawn<TFonB>(c.root, c.pictures, "FonMP2");
-    for (int i = 1; i <= 4; ++i) {
-        const MenuItemPlace& p = kRoomItems[i];
+    for (int i = 1; i <= kRoomItemCount; ++i) {
+        const LobbyItemRow& p = kRoomItems[i];
         KillRef(menu.MenuButtons[size_t(i)]);
         menu.MenuButtons[size_t(i)] = Spawn<TMenuB>(c.root, c.pictures, p.x, p.y, p.picture);
     }
@@ -34,7 +26,7 @@ void CreateRoomScreen(const MenuCanvas& c, MenuState& menu, LobbyState& lobby) {
 
 void RemoveRoomScreen(MenuState& menu, LobbyState& lobby) {
     KillRef(lobby.RoomPanel);
-    KillHighlights(menu, 1, 4);
+    KillHighlights(menu, 1, kRoomItemCount);
 }
 
 } // namespace vv

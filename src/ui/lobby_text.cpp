@@ -16,7 +16,7 @@ constexpr std::size_t kNameChars = 10;
 constexpr Rgb kInternetRow{150, 205, 255};
 
 struct Texts {
-    std::string hints[12] = {
+    std::string hints[kHintInPlay] = {
         {},
         Utf8ToCp1251("Нажмите СОЗДАТЬ ИГРУ."),
         Utf8ToCp1251("Присоединиться к игре, выбранной в таблице слева."),
@@ -117,7 +117,7 @@ std::string LobbyHintText(uint8_t hint) {
     case kHintNoAnswer:
         return T().noAnswer;
     default:
-        return hint < 12 ? T().hints[hint] : std::string();
+        return hint < kHintInPlay ? T().hints[hint] : std::string();
     }
 }
 
@@ -196,8 +196,8 @@ void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& v) {
     canvas.TextOut(475, 410, Field(v.playerName, v.editPlayerName, v.frameCounter));
 
     canvas.SetPen(kWhite, 3);
-    if (v.selectedItem == 3) canvas.Rectangle(470, 329, 745, 365);
-    if (v.selectedItem == 4) canvas.Rectangle(470, 407, 745, 443);
+    if (v.selectedItem == lobby_menu::SessionName) canvas.Rectangle(470, 329, 745, 365);
+    if (v.selectedItem == lobby_menu::PlayerName) canvas.Rectangle(470, 407, 745, 443);
     if (v.hoverSessionRow) {
         const int r = v.hoveredSessionRow;
         canvas.Rectangle(25, kRowTop + kRowStep * r, 412, 249 + kRowStep * r);
@@ -221,12 +221,12 @@ void DrawRoomTexts(Canvas& canvas, const LobbyTextView& v) {
 
     canvas.SetFont(kSansFont, 12, true);
     canvas.SetFontColor(kBlack);
-    if (v.lobby.Hint == 1) {
+    if (v.lobby.Hint == kHintPressReady) {
         canvas.TextOut(25, 557, T().pressReady);
         canvas.TextOut(25, 575, T().waitAll);
-    } else if (v.lobby.Hint == 2) {
+    } else if (v.lobby.Hint == kHintSetRounds) {
         canvas.TextOut(25, 557, T().setRounds);
-    } else if (v.lobby.Hint == 3) {
+    } else if (v.lobby.Hint == kHintBackToList) {
         canvas.TextOut(25, 557, T().backRoom);
     } else if (v.lobby.Hint == kHintOnlyHostStarts) {
         canvas.TextOut(25, 557, T().onlyHostStarts);

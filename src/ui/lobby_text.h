@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/lobby_items.h"
 #include "ui/lobby_state.h"
 
 namespace vv {
@@ -45,16 +46,6 @@ struct LobbyTextView {
     bool host = false;
     std::string gameName;
 };
-
-// Help lines beyond those the pointer and keys choose: why a join, a start or
-// a click on the round count did nothing.
-inline constexpr uint8_t kHintInPlay = 12;
-inline constexpr uint8_t kHintFull = 13;
-inline constexpr uint8_t kHintGone = 14;
-inline constexpr uint8_t kHintNoAnswer = 15;
-inline constexpr uint8_t kHintOnlyHostStarts = 20;
-inline constexpr uint8_t kHintNotAllReady = 21;
-inline constexpr uint8_t kHintHostSetsRounds = 22;
 
 // What the game list says of its listing (Windows-1251): where it asked, and,
 // when it found nothing, that nothing was found there and what to do.

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "ui/lobby_items.h"
 #include "ui/menu_items.h"
 
 namespace vv {
@@ -29,8 +30,6 @@ int Step(const KeyOrder& order, int s, bool up) {
 
 constexpr std::array<int, 5> kOptionsOrder = {options_menu::Display, options_menu::Music, options_menu::Sound,
                                               options_menu::AddText, options_menu::Back};
-constexpr std::array<int, 7> kLobbyOrder = {1, 2, 3, 4, 5, 6, 7};
-constexpr std::array<int, 4> kRoomOrder = {1, 2, 3, 4};
 
 // A selection from elsewhere comes back between the top item and Start,
 // where the old numbering wrapped.

@@ -97,4 +97,17 @@ inline constexpr std::array<int, 7> kLobbyOrder = {
 inline constexpr std::array<int, 4> kRoomOrder = {room_menu::Start, room_menu::Ready, room_menu::Rounds,
                                                   room_menu::Back};
 
+template <std::size_t N> constexpr bool EveryItemOnce(const std::array<int, N>& order, int count) {
+    if (int(N) != count) return false;
+    for (int item = 1; item <= count; ++item) {
+        int seen = 0;
+        for (int o : order)
+            seen += o == item;
+        if (seen != 1) return false;
+    }
+    return true;
+}
+static_assert(EveryItemOnce(kLobbyOrder, kLobbyItemCount), "the keys walk every game-list item once");
+static_assert(EveryItemOnce(kRoomOrder, kRoomItemCount), "the keys walk every room item once");
+
 } // namespace vv

@@ -16,7 +16,7 @@ constexpr std::size_t kNameChars = 10;
 constexpr Rgb kInternetRow{150, 205, 255};
 
 struct Texts {
-    std::string hints[kHintInPlay] = {
+    std::string hints[kHintGames + 1] = {
         {},
         Utf8ToCp1251("Нажмите СОЗДАТЬ ИГРУ."),
         Utf8ToCp1251("Присоединиться к игре, выбранной в таблице слева."),
@@ -117,7 +117,7 @@ std::string LobbyHintText(uint8_t hint) {
     case kHintNoAnswer:
         return T().noAnswer;
     default:
-        return hint < kHintInPlay ? T().hints[hint] : std::string();
+        return hint <= kHintGames ? T().hints[hint] : std::string();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/native_path.h"
 #include "shell/form.h"
 #include "store/submit_score.h"
+#include "ui/lobby_items.h"
 #include "ui/menu_screens.h"
 #include "ui/scenes.h"
 #include "world/rules.h"
@@ -107,7 +108,8 @@ void TForm1::ShowSelectedHighlight() {
         return;
     }
     ShowOnlySelected(menu, 7);
-    if (Scene == SceneId::MP && (menu.SelectedItem == 3 || menu.SelectedItem == 4)) {
+    if (Scene == SceneId::MP &&
+        (menu.SelectedItem == lobby_menu::SessionName || menu.SelectedItem == lobby_menu::PlayerName)) {
         // The lobby's text fields show their frame, not a highlight.
         if (TMenuB* b = menu.MenuButtons[size_t(menu.SelectedItem)].get()) b->Visible = false;
     }

@@ -57,6 +57,11 @@ fail() {
         echo "--- ${NAME[$p]}'s game, $status"
         tail -n 20 "$WORK/$p/game.log"
     done
+    # What every screen showed, for whoever looks into it afterwards.
+    local kept="$BUILD_DIR/Testing/lobby_three_games-failed"
+    rm -rf "$kept" && mkdir -p "$kept" && cp "$WORK"/*.png "$WORK"/*.log "$kept"/ 2>/dev/null
+    for p in "${PLAYERS[@]}"; do cp "$WORK/$p/game.log" "$kept/game-$p.log" 2>/dev/null; done
+    echo "the screenshots and logs are in $kept"
     exit 1
 }
 
@@ -302,8 +307,14 @@ play() {
         done
     fi
 
-    # Alice ends the game: the round results show everywhere.
-    keys a Escape
+    # Alice ends the game: the round results show everywhere. A round's
+    # intro (up to 2 s after its number changes) takes no Escape, so it is
+    # pressed again when the results are not up a while later.
+    for tries in 1 2 3 4; do
+        keys a Escape
+        until_shown a "$tag-results-a" 8 results_shown "$tag-results-a" && break
+        echo "$tag: Escape pressed again, the results were not up after the last one"
+    done
     for p in a b c; do
         until_shown "$p" "$tag-results-$p" 60 results_shown "$tag-results-$p" ||
             fail "$tag: the results do not show on ${NAME[$p]}'s screen"

@@ -192,7 +192,15 @@ all_ready() { # NAME ROWS: every row's state says ready ("  Готов" in white
 on_menu() { # NAME PLAYER: the title and the last menu item as at start-up
     [ "$(changed "$1" "menu-$2" 150 10 500 100)" -lt 2500 ] && [ "$(changed "$1" "menu-$2" 250 478 300 40)" -lt 600 ]
 }
-results_shown() { [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ]; }  # the black "OK" under the table
+# The pale "OK" button under the table with its black letters: a dark fish
+# swimming by has the letters' colour, never the button's.
+results_shown() {
+    [ "$(count "$1" 375 400 50 28 '#000000')" -gt 20 ] && [ "$(pale "$1" 355 397 90 30)" -gt 1800 ]
+}
+pale() { # NAME X Y W H: pixels brighter than 70 % grey
+    convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -alpha off -colorspace Gray -threshold 70% \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
+}
 # The round number of the HUD band, at (50, 18), is no longer round 1's.
 round_moved() { # PLAYER TAG
     shot_of "$1" "$2-round2-$1"

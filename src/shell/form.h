@@ -18,6 +18,7 @@
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
+#include "shell/menus_controller.h"
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
 #include "sprites/wave_list.h"
@@ -119,9 +120,6 @@ class TForm1 : public SeaContext {
     void ResumeFromPause();
     // "ExitGame?" answered, by key or click.
     void AnswerExitGame(bool yes);
-    // "Exit?" and "Clear?" answered, by key or click.
-    void AnswerExit(bool yes);
-    void AnswerClear(bool yes);
     // "ExitGame?" answered no: back to the game as it is.
     void CancelExitGame();
     // The sea is in play on screen: the game, or in multiplayer also the
@@ -403,6 +401,11 @@ class TForm1 : public SeaContext {
 
     // Runs one handler; an error it raises is shown and the game goes on.
     void Guarded(const std::function<void()>& handler);
+
+    // The input of each group of screens (form_keys.cpp picks the one for a
+    // scene; FormKeyUp and DXDraw1Click hand it Escape, Enter and clicks).
+    ScreenController* ControllerOf(SceneId scene);
+    MenusController menus_{*this};
 
     FormConfig config_;
     bool closed_ = false;

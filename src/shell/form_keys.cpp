@@ -13,6 +13,23 @@ namespace vv {
 // The keyboard outside the fish's own steering: menu navigation, the
 // questions, pause, the display toggle and the typed fields.
 
+ScreenController* TForm1::ControllerOf(SceneId scene) {
+    switch (scene) {
+    case SceneId::None:
+    case SceneId::Menu:
+    case SceneId::Options:
+    case SceneId::HiScores:
+    case SceneId::Help:
+    case SceneId::Send:
+    case SceneId::Clear:
+    case SceneId::Exit:
+    case SceneId::EnterName:
+        return &menus_;
+    default:
+        return nullptr;
+    }
+}
+
 void TForm1::FormKeyDown(int /*key*/, bool /*shift*/, bool /*ctrl*/, bool /*alt*/) {}
 
 void TForm1::CancelExitGame() {
@@ -66,9 +83,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
             up ? NavigateUp(screen, menu.SelectedItem) : NavigateDown(screen, menu.SelectedItem);
         if (step.beep) Beep();
         menu.SelectedItem = step.selected;
-        if (screen == Screen::Menu || screen == Screen::Options ||
-            ((screen == Screen::HiScores || screen == Screen::Help) && step.beep))
-            ShowSelectedHighlight();
+        if (ScreenController* c = ControllerOf(Scene.Id())) c->Navigated(step);
         if (screen == Screen::Lobby || screen == Screen::Room) LobbyNavigated();
     }
 
@@ -83,18 +98,10 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
 
     // Escape backs out of where the player is.
     if (key == vk::Escape && !LobbyEscape()) {
-        if (Scene == SceneId::Exit) {
-            AnswerExit(false);
-        } else if (Scene == SceneId::ExitGame) {
+        if (Scene == SceneId::ExitGame) {
             RemoveQuestionDialog();
             CancelExitGame();
             return;
-        } else if (Scene == SceneId::Clear) {
-            AnswerClear(false);
-        } else if (Scene == SceneId::Send) {
-            ShowScoreTable(); // the score is neither stored nor sent
-        } else if (Scene == SceneId::Menu) {
-            AskQuestion(SceneId::Exit);
         } else if (Scene == SceneId::Game) {
             if (!Timer2.Enabled()) {
                 EndGame();
@@ -105,9 +112,8 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
                 world.ExitConfirmed = true;
                 EndGame();
             }
-        } else if (Scene == SceneId::Options || Scene == SceneId::HiScores || Scene == SceneId::Help) {
-            hover.OptionsBack = false;
-            BuildMainMenu();
+        } else if (ScreenController* c = ControllerOf(Scene.Id())) {
+            if (c->Escape()) return;
         }
     }
 
@@ -150,45 +156,9 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
             }
         } else if (LobbyEnter(item)) {
             // the lobby's own items and fields
-        } else if (Scene == SceneId::Options) {
-            switch (item) {
-            case options_menu::Display:
-                Settings.Windowed = Settings.Windowed ? 0 : 1;
-                ApplyDisplayMode();
-                break;
-            case options_menu::Music:
-                if (Settings.MusicOn) {
-                    Settings.MusicOn = 0;
-                    platform.music->SongStop(SongHandle);
-                } else {
-                    OptionsMusicOn();
-                }
-                break;
-            case options_menu::Sound:
-                Settings.SoundOn = Settings.SoundOn ? 0 : 1;
-                break;
-            case options_menu::AddText:
-                text.EditAddText = !text.EditAddText;
-                break;
-            case options_menu::Back:
-                hover.OptionsBack = false;
-                BuildMainMenu();
-                break;
-            default:
-                break;
-            }
-        } else if (Scene == SceneId::Clear) {
-            Beep();
-            AnswerClear(item == answer::Yes);
-        } else if (Scene == SceneId::EnterName) {
-            Scene = SceneId::Send; // the dialog stays
-        } else if (Scene == SceneId::Send) {
-            AnswerSend();
         } else if (Scene == SceneId::ExitGame) {
             AnswerExitGame(item == answer::Yes);
-        } else if (Scene == SceneId::Exit) {
-            AnswerExit(item == answer::Yes);
-        } else {
+        } else if (ScreenController* c = ControllerOf(Scene.Id()); !c || !c->Enter(item)) {
             menu.ClickNeedsHover = false;
             DXDraw1Click();
         }

@@ -1,13 +1,9 @@
 // The pointer: hover highlights, presses, releases and clicks on every
 // screen, and the answer to the leave-the-game question.
 
-#include <filesystem>
-#include <system_error>
-
 #include "net/game_message.h"
 #include "platform/cp1251.h"
 #include "shell/form.h"
-#include "store/score_submitter.h"
 #include "ui/lobby_input.h"
 #include "ui/menu_items.h"
 #include "ui/scenes.h"
@@ -79,17 +75,6 @@ void TForm1::DXDraw1MouseUp(int button, int /*x*/, int /*y*/) {
     if (button == 2 && Scene != SceneId::Game) DXDraw1Click();
 }
 
-namespace {
-// "moregames.url" in the current directory, handed to the desktop; the
-// platform opens a link file by its web address only.
-void OpenMoreGames(Shell& shell) {
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::current_path(ec) / "moregames.url";
-    if (ec || !std::filesystem::is_regular_file(file, ec)) return;
-    shell.Open(file.string());
-}
-} // namespace
-
 void TForm1::DXDraw1Click() {
     text.EditAddText = text.EditSessionName = text.EditPlayerName = false;
     // The game-over screen has no boxes to hover: any click leaves it.
@@ -107,133 +92,22 @@ void TForm1::DXDraw1Click() {
         EndGame();
         return;
     }
+    const int item = menu.SelectedItem;
+    if (ScreenController* c = ControllerOf(Scene.Id())) {
+        c->Click(item);
+        return;
+    }
     // Only the screens with items act on a click.
     if (CurrentScreen() == Screen::Other) return;
 
     Beep();
-    const int item = menu.SelectedItem;
     if (Scene == SceneId::ExitGame) {
         AnswerExitGame(item == answer::Yes);
-    } else if (Scene == SceneId::Exit) {
-        AnswerExit(item == answer::Yes);
-    } else if (Scene == SceneId::Menu) {
-        switch (item) {
-        case main_menu::Start:
-            StartGame();
-            break;
-        case main_menu::Options:
-            BuildOptions();
-            break;
-        case main_menu::HiScores:
-            BuildHighScores();
-            break;
-        case main_menu::Help:
-            BuildHelp();
-            break;
-        case main_menu::Visit:
-            OpenMoreGames(*platform.shell);
-            break;
-        case main_menu::Exit:
-            AskQuestion(SceneId::Exit);
-            break;
-        case main_menu::Network:
-            OpenLobby();
-            break;
-        default:
-            break;
-        }
     } else if (Scene == SceneId::MP) {
         LobbyClick(item);
     } else if (Scene == SceneId::MP2) {
         RoomClick(item);
-    } else if (Scene == SceneId::Options) {
-        // The two words of a row each have their own box.
-        if (hover.HoverMusicOn) {
-            OptionsMusicOn();
-        } else if (hover.HoverMusicOff) {
-            Settings.MusicOn = 0;
-            platform.music->SongStop(SongHandle);
-        } else if (hover.HoverSoundOn) {
-            Settings.SoundOn = 1;
-        } else if (hover.HoverSoundOff) {
-            Settings.SoundOn = 0;
-        } else if (hover.HoverWindowed) {
-            if (!Settings.Windowed) {
-                Settings.Windowed = 1;
-                ApplyDisplayMode();
-            }
-        } else if (hover.HoverFullScreen) {
-            if (Settings.Windowed) {
-                Settings.Windowed = 0;
-                ApplyDisplayMode();
-            }
-        } else if (item == options_menu::AddText) {
-            text.EditAddText = true;
-        } else if (item == options_menu::Back) {
-            SaveSettings();
-            // Leaving the options: the back flag must not let the main menu's
-            // first click act without a hover.
-            hover.OptionsBack = false;
-            BuildMainMenu();
-        }
-    } else if (Scene == SceneId::Clear) {
-        if (item == answer::Yes || item == answer::No) AnswerClear(item == answer::Yes);
-    } else if (Scene == SceneId::HiScores) {
-        switch (item) {
-        case scores_menu::Clear:
-            AskQuestion(SceneId::Clear);
-            break;
-        case scores_menu::World:
-            platform.shell->Open(ScoreTablePageUrl(DefaultScoreServerUrl()));
-            break;
-        case scores_menu::Back:
-            BuildMainMenu();
-            break;
-        default:
-            break;
-        }
-    } else if (Scene == SceneId::Help) {
-        switch (item) {
-        case help_menu::Previous:
-            if (menu.HelpPage > 1) ShowHelpPage(menu.HelpPage - 1);
-            break;
-        case help_menu::Next:
-            if (menu.HelpPage < Settings.HelpPages) ShowHelpPage(menu.HelpPage + 1);
-            break;
-        case help_menu::Back:
-            BuildMainMenu();
-            break;
-        default:
-            break;
-        }
-    } else if (Scene == SceneId::Send) {
-        platform.shell->PostKeyUp(vk::Return);
     }
-}
-
-// Yes closes the program, saved; no goes back to the main menu with its top
-// item selected.
-void TForm1::AnswerExit(bool yes) {
-    if (yes) {
-        SaveSettings();
-        CloseAllowed = true;
-        Close();
-        return;
-    }
-    RemoveQuestionDialog();
-    menu.SelectedItem = main_menu::Network;
-    Scene = SceneId::Menu;
-    ShowSelectedHighlight();
-}
-
-// Yes clears the table in memory (until the next save); either answer goes
-// back to the table with its clear item selected.
-void TForm1::AnswerClear(bool yes) {
-    if (yes) ResetHighScores(Settings);
-    menu.SelectedItem = scores_menu::Clear;
-    Scene = SceneId::HiScores;
-    RemoveQuestionDialog();
-    ShowSelectedHighlight();
 }
 
 // Yes leaves the game for good; no resumes it exactly where it froze.

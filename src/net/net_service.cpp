@@ -125,6 +125,11 @@ struct SessionService::State {
         uint32_t ipv4 = 0;
         uint16_t listenPort = 0;
         ENetPeer* peer = nullptr;
+        // A player the host told us of is ours to link to, and is knocked at
+        // again beside the first link as a join's knock is; the first link it
+        // answers becomes `peer` and the others are hung up.
+        std::vector<ENetPeer*> spareDials;
+        int64_t lastDial = 0;
         // Greeted both ways: data may flow. Until then what we send waits in
         // the outbox, so a player is in the list from the moment the host lets
         // it in, and nothing said to it is lost.
@@ -196,7 +201,9 @@ struct SessionService::State {
 
     Member* ByPeer(ENetPeer* peer) {
         for (Member& m : members)
-            if (m.peer == peer) return &m;
+            if (m.peer == peer ||
+                std::find(m.spareDials.begin(), m.spareDials.end(), peer) != m.spareDials.end())
+                return &m;
         return nullptr;
     }
     Member* ById(uint32_t id) {
@@ -287,7 +294,16 @@ struct SessionService::State {
         }
     }
 
-    void Link(Member& m) {
+    // The player answered on `peer`: that link stays, the other knocks go.
+    void Link(Member& m, ENetPeer* peer) {
+        if (peer != m.peer) {
+            std::erase(m.spareDials, peer);
+            if (m.peer) m.spareDials.push_back(m.peer);
+            m.peer = peer;
+        }
+        for (ENetPeer* spare : m.spareDials)
+            HangUp(spare);
+        m.spareDials.clear();
         m.linked = true;
         m.lastHeard = NowMs();
         for (const auto& wire : m.outbox)
@@ -316,11 +332,13 @@ struct SessionService::State {
     void Remove(uint32_t id, bool reset) {
         Member* m = ById(id);
         if (!m) return;
-        if (reset && m->peer) {
+        if (reset) {
             // Tell it so, in case it can still hear; a cut line sends nothing.
-            if (lineCut)
+            for (ENetPeer* spare : m->spareDials)
+                enet_peer_reset(spare);
+            if (m->peer && lineCut)
                 enet_peer_reset(m->peer);
-            else
+            else if (m->peer)
                 enet_peer_disconnect_now(m->peer, 0);
         }
         std::erase_if(members, [&](const Member& x) { return x.id == id; });
@@ -397,6 +415,7 @@ struct SessionService::State {
         if (phase == Phase::Joining && !lineCut && !dials.empty() && dials.size() < kMaxDials &&
             now - lastDial >= kRedialMs)
             Dial();
+        if (!lineCut) RedialMembers(now);
         if (now >= nextBeat) {
             nextBeat = now + kBeatMs;
             if (!lineCut) Beat();
@@ -418,6 +437,43 @@ struct SessionService::State {
             ENetPacket* packet = enet_packet_create(beat.data(), beat.size(), ENET_PACKET_FLAG_UNSEQUENCED);
             if (packet && enet_peer_send(m.peer, kBeatChannel, packet) < 0) enet_packet_destroy(packet);
         }
+    }
+
+    // A link to a player we were told of that has not been answered is tried
+    // again beside the first, for as long as the player is waited for.
+    void RedialMembers(int64_t now) {
+        for (Member& m : members) {
+            if (m.linked || m.lastDial == 0 || now - m.lastDial < kRedialMs ||
+                1 + m.spareDials.size() >= kMaxDials)
+                continue;
+            const ENetAddress a{m.ipv4, m.listenPort};
+            ENetPeer* peer = enet_host_connect(host, &a, kChannels, kLinkMagic);
+            m.lastDial = now;
+            if (!peer) continue;
+            SetTimeouts(peer);
+            if (m.peer)
+                m.spareDials.push_back(peer);
+            else
+                m.peer = peer;
+        }
+    }
+
+    // One of the knocks at a player died before it was answered. While
+    // another is still knocking, or another may be made, the player stays:
+    // only the wait for it decides. True when the player stays.
+    bool DropDial(Member& m, ENetPeer* peer) {
+        if (m.lastDial == 0) return false; // not a link of ours
+        if (peer == m.peer) {
+            m.peer = nullptr;
+            if (!m.spareDials.empty()) {
+                m.peer = m.spareDials.back();
+                m.spareDials.pop_back();
+            }
+        } else {
+            std::erase(m.spareDials, peer);
+        }
+        if (!m.peer) m.lastDial = 1; // knock again at the next turn
+        return true;
     }
 
     // Drops the players that fell silent. When every link went quiet at once
@@ -496,6 +552,7 @@ struct SessionService::State {
             if (std::erase(hangUps, peer)) return;
             ForgetStranger(peer);
             if (Member* m = ByPeer(peer)) {
+                if (!m->linked && DropDial(*m, peer)) return;
                 Remove(m->id, false);
                 UpdateHost();
             }
@@ -535,7 +592,7 @@ struct SessionService::State {
             m->lastHeard = NowMs();
             if (!m->linked) {
                 // The answer to our greeting.
-                if (ParseHelloAck(bytes)) Link(*m);
+                if (ParseHelloAck(bytes)) Link(*m, peer);
                 return;
             }
             switch (PeekSessionMsg(bytes).value_or(SessionMsg::Beat)) {
@@ -665,7 +722,7 @@ struct SessionService::State {
         m->ipv4 = peer->address.host;
         m->listenPort = hello.listenPort;
         SendOn(peer, EncodeHelloAck());
-        Link(*m);
+        Link(*m, peer);
     }
 
     void Welcomed(const WelcomeMsg& welcome) {
@@ -696,6 +753,7 @@ struct SessionService::State {
                 m.peer = enet_host_connect(host, &a, kChannels, kLinkMagic);
                 if (!m.peer) continue;
                 SetTimeouts(m.peer);
+                m.lastDial = NowMs();
             }
             nextSeq = std::max(nextSeq, e.seq + 1);
             members.push_back(std::move(m));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1117,6 +1118,100 @@ TEST_F(DXPlayTest, AJoinWhoseFirstDatagramsAreLostStillGetsInOnce) {
                                [](const ServiceEvent& e) { return e.kind == ServiceEvent::Kind::Message; });
         }));
     }
+}
+
+// A player the session knows of, played by hand over raw ENet: it answers
+// a join with a welcome naming the others, a greeting with its answer, and
+// beats so that it is not taken for gone.
+class HandPlayedMember {
+  public:
+    explicit HandPlayedMember(WelcomeMsg welcome = {}) : welcome_(std::move(welcome)) {
+        ENetAddress a{kLoopback, 0};
+        host_ = enet_host_create(&a, 8, 2, 0, 0);
+        host_->checksum = enet_crc32;
+        enet_socket_get_address(host_->socket, &a);
+        port_ = a.port;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~HandPlayedMember() {
+        stop_ = true;
+        thread_.join();
+        enet_host_destroy(host_);
+    }
+    uint16_t Port() const { return port_; }
+    int DataReceived() const { return data_; }
+
+  private:
+    void Run() {
+        auto nextBeat = std::chrono::steady_clock::now();
+        while (!stop_) {
+            ENetEvent ev;
+            while (enet_host_service(host_, &ev, 5) > 0) {
+                if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
+                const std::span<const uint8_t> bytes(ev.packet->data, ev.packet->dataLength);
+                if (ParseJoin(bytes))
+                    Send(ev.peer, EncodeWelcome(welcome_));
+                else if (ParseHello(bytes))
+                    Send(ev.peer, EncodeHelloAck());
+                else if (ParseData(bytes))
+                    ++data_;
+                enet_packet_destroy(ev.packet);
+            }
+            if (std::chrono::steady_clock::now() < nextBeat) continue;
+            nextBeat += std::chrono::milliseconds(200);
+            for (std::size_t i = 0; i < host_->peerCount; ++i)
+                if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) Send(&host_->peers[i], EncodeBeat());
+        }
+    }
+    void Send(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    WelcomeMsg welcome_;
+    ENetHost* host_ = nullptr;
+    uint16_t port_ = 0;
+    std::atomic<int> data_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The joiner links to every player the host names. When its first knocks at
+// one of them are lost, ENet's own resends, twice as far apart each time,
+// would come after the wait for that player is over and drop it from the
+// room; knocking again beside the first gets through.
+TEST_F(DXPlayTest, APlayerWhoseFirstKnocksAreLostIsStillLinked) {
+    HandPlayedMember bob;
+    LossyDoor door(bob.Port(), 4, 0);
+    WelcomeMsg welcome;
+    welcome.seq = 2;
+    welcome.maxPlayers = 6;
+    welcome.sessionName = "GAME";
+    welcome.members = {{1, 0, 0, 0, "Alice"}, {2, 1, kLoopback, door.Port(), "Bob"}};
+    HandPlayedMember alice(welcome);
+
+    ServiceSettings settings;
+    settings.app = *ParseGuid(kGameGuid);
+    settings.port = 0;
+    settings.discoveryPort = discoveryPort;
+    settings.sessionName = "GAME";
+    settings.localId = 3;
+    settings.localName = "Carol";
+    std::vector<RosterEntry> others;
+    JoinFailure failure = JoinFailure::NoSocket;
+    auto carol = SessionService::Join(settings, NetGuid{}, kLoopback, alice.Port(), others, failure);
+    ASSERT_TRUE(carol) << "failure " << int(failure);
+    ASSERT_EQ(others.size(), 2u);
+
+    const std::vector<uint8_t> hello{'h', 'e', 'l', 'l', 'o'};
+    carol->Send(0, hello);
+    std::deque<ServiceEvent> heard;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (bob.DataReceived() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(bob.DataReceived(), 1) << "what Carol said waited for the link and came through";
+    carol->TakeEvents(heard);
+    EXPECT_FALSE(std::any_of(heard.begin(), heard.end(), [](const ServiceEvent& e) {
+        return e.kind == ServiceEvent::Kind::Delete;
+    })) << "nobody was dropped";
 }
 
 // A host whose answer takes longer than a listing usually waits (a slow line,

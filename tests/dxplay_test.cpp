@@ -136,6 +136,17 @@ class DXPlayTest : public ::testing::Test {
         Join(c, "GAME", "Carol");
         return PollUntil([&] { return a.play.Players().Count() == 3 && b.play.Players().Count() == 3; });
     }
+    // A session service of our own, joining "GAME" as the game would.
+    ServiceSettings JoinerSettings(uint32_t id, const std::string& name) const {
+        ServiceSettings settings;
+        settings.app = *ParseGuid(kGameGuid);
+        settings.port = 0;
+        settings.discoveryPort = discoveryPort;
+        settings.sessionName = "GAME";
+        settings.localId = id;
+        settings.localName = name;
+        return settings;
+    }
     static int Count(const std::vector<std::string>& v, const std::string& s) {
         return int(std::count(v.begin(), v.end(), s));
     }
@@ -1087,13 +1098,7 @@ TEST_F(DXPlayTest, AJoinWhoseFirstDatagramsAreLostStillGetsInOnce) {
         const NetGuid instance = lister.play.SessionNames()[0].Instance;
 
         LossyDoor door(a.play.SessionPort(), c.dropFromJoiner, c.dropFromHost);
-        ServiceSettings settings;
-        settings.app = *ParseGuid(kGameGuid);
-        settings.port = 0;
-        settings.discoveryPort = discoveryPort;
-        settings.sessionName = "GAME";
-        settings.localId = 77;
-        settings.localName = "Bob";
+        const ServiceSettings settings = JoinerSettings(77, "Bob");
         std::vector<RosterEntry> others;
         JoinFailure failure = JoinFailure::NoSocket;
         std::unique_ptr<SessionService> bob;
@@ -1188,13 +1193,7 @@ TEST_F(DXPlayTest, APlayerWhoseFirstKnocksAreLostIsStillLinked) {
     welcome.members = {{1, 0, 0, 0, "Alice"}, {2, 1, kLoopback, door.Port(), "Bob"}};
     HandPlayedMember alice(welcome);
 
-    ServiceSettings settings;
-    settings.app = *ParseGuid(kGameGuid);
-    settings.port = 0;
-    settings.discoveryPort = discoveryPort;
-    settings.sessionName = "GAME";
-    settings.localId = 3;
-    settings.localName = "Carol";
+    const ServiceSettings settings = JoinerSettings(3, "Carol");
     std::vector<RosterEntry> others;
     JoinFailure failure = JoinFailure::NoSocket;
     auto carol = SessionService::Join(settings, NetGuid{}, kLoopback, alice.Port(), others, failure);

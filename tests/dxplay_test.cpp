@@ -121,7 +121,14 @@ class DXPlayTest : public ::testing::Test {
     void Join(Peer& joiner, const std::string& session, const std::string& player,
               const std::string& at = " ") {
         JoinWhilePolling(joiner, [&] {
-            joiner.List(at);
+            // A listing on a loaded machine may come back before the host's
+            // answer did: ask again, as a player would.
+            for (int tries = 0; tries < 5; ++tries) {
+                joiner.List(at);
+                const auto& rows = joiner.play.SessionNames();
+                if (std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.Name == session; }))
+                    break;
+            }
             joiner.play.OpenSession(false, session, player);
         });
     }

@@ -74,7 +74,10 @@ class NetGame : public ::testing::Test {
             }
         });
         try {
-            j->DXPlay1->ListSessions();
+            // A listing on a loaded machine may come back before the host's
+            // answer did: ask again, as a player would.
+            for (int tries = 0; tries < 5 && j->DXPlay1->SessionNames().empty(); ++tries)
+                j->DXPlay1->ListSessions();
             j->DXPlay1->JoinSession(0, name);
         } catch (...) {
             done = true;

@@ -50,7 +50,9 @@ TEST(ShellSession, TheGameTalksThroughItsTransport) {
     // The game keeps running its frames while the other player joins.
     std::atomic<bool> joined{false};
     std::thread joiner([&] {
-        other.ListSessions();
+        // A loaded machine's listing may come back before the game answered.
+        for (int tries = 0; tries < 5 && other.SessionNames().empty(); ++tries)
+            other.ListSessions();
         if (!other.SessionNames().empty()) other.JoinSession(0, "Guest");
         joined = true;
     });

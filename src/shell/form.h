@@ -18,6 +18,7 @@
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
+#include "shell/lobby_controller.h"
 #include "shell/menus_controller.h"
 #include "sprites/picture_list.h"
 #include "sprites/sprite_engine.h"
@@ -159,9 +160,6 @@ class TForm1 : public SeaContext {
     // The game list "MP", from the main menu or the room: lists the sessions
     // on the local network.
     void OpenLobby();
-    // Activation of an item of "MP" and of "MP2".
-    void LobbyClick(int item);
-    void RoomClick(int item);
     void LobbyCreate();
     void LobbyJoin();
     void EnterRoom();
@@ -169,6 +167,8 @@ class TForm1 : public SeaContext {
     // Moves the own fish off a colour another player has told, when it is
     // this player's to move; `announce` tells the colour even if it stays.
     void SettleColour(bool announce);
+    // True when every player of the session has said ready.
+    bool AllPlayersReady() const;
     // The room's round-count item: start editing (host only) or take the count.
     void RoomRoundCount();
     // Lists again where the last listing asked.
@@ -177,18 +177,10 @@ class TForm1 : public SeaContext {
     void ListAtAddress();
     // "Пожалуйста ждите ..." on the back surface, shown at once.
     void ShowWaitNotice();
-    // Key steps of the lobby scenes (form_keys.cpp calls them); true when the
-    // key was taken.
-    void LobbyNavigated();
-    // The help line a room item asks for, as this player sees it.
-    uint8_t RoomHintFor(uint8_t hint) const;
-    bool LobbyEscape();
     // A notice about the session's players, shown for a few seconds.
     void PostNotice(std::string cp1251);
     // Tells a change of host, seen since the last frame.
     void WatchSessionNotices();
-    bool LobbyEnter(int item);
-    void LobbyTyped(int key);
     // What the lobby scenes' texts show this frame.
     LobbyTextView LobbyView() const;
     // Sessions in the current listing: the LAN's (or the typed address's),
@@ -362,7 +354,6 @@ class TForm1 : public SeaContext {
     // listing now shows of that session.
     void RefusedJoin(const LobbyState::SessionKey& session);
     void DropSessionFish();
-    bool AllPlayersReady() const;
     // Waits for `playerId`'s answer to our lobby question; true when it came.
     bool WaitForLobbyReply(uint32_t playerId);
     void PumpWhileWaiting();
@@ -405,7 +396,8 @@ class TForm1 : public SeaContext {
     // The input of each group of screens (form_keys.cpp picks the one for a
     // scene; FormKeyUp and DXDraw1Click hand it Escape, Enter and clicks).
     ScreenController* ControllerOf(SceneId scene);
-    MenusController menus_{*this};
+    MenusController menusController_{*this};
+    LobbyController lobbyController_{*this};
 
     FormConfig config_;
     bool closed_ = false;

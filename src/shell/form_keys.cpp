@@ -24,7 +24,11 @@ ScreenController* TForm1::ControllerOf(SceneId scene) {
     case SceneId::Clear:
     case SceneId::Exit:
     case SceneId::EnterName:
-        return &menus_;
+        return &menusController_;
+    case SceneId::MP:
+    case SceneId::MP2:
+    case SceneId::EnterIP:
+        return &lobbyController_;
     default:
         return nullptr;
     }
@@ -84,7 +88,6 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         if (step.beep) Beep();
         menu.SelectedItem = step.selected;
         if (ScreenController* c = ControllerOf(Scene.Id())) c->Navigated(step);
-        if (screen == Screen::Lobby || screen == Screen::Room) LobbyNavigated();
     }
 
     // The key sum wraps at 32 bits.
@@ -97,7 +100,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     }
 
     // Escape backs out of where the player is.
-    if (key == vk::Escape && !LobbyEscape()) {
+    if (key == vk::Escape) {
         if (Scene == SceneId::ExitGame) {
             RemoveQuestionDialog();
             CancelExitGame();
@@ -142,8 +145,8 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         if (const char c = RoundFieldChar(key)) text.RoundsText.Append(c);
         if (key == vk::Back) text.RoundsText.PopBack();
     }
-    // The server address.
-    LobbyTyped(key);
+    // The screen's own keys: the server address.
+    if (ScreenController* c = ControllerOf(Scene.Id())) c->Key(key);
 
     // Enter or Space answers and activates.
     if ((key == vk::Return || key == vk::Space) && !alt) {
@@ -154,8 +157,6 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
                 world.ExitConfirmed = true;
                 EndGame();
             }
-        } else if (LobbyEnter(item)) {
-            // the lobby's own items and fields
         } else if (Scene == SceneId::ExitGame) {
             AnswerExitGame(item == answer::Yes);
         } else if (ScreenController* c = ControllerOf(Scene.Id()); !c || !c->Enter(item)) {

@@ -1,6 +1,6 @@
-// The multiplayer lobby: the game list where sessions are found, created and
-// joined, and the room where the players of one session get ready and the
-// host starts the game.
+// The multiplayer lobby's steps: the game list where sessions are found,
+// created and joined, and the room where the players of one session get ready
+// and the host starts the game. Its keys and clicks are lobby_controller.cpp's.
 
 #include <array>
 
@@ -148,66 +148,6 @@ void TForm1::ListAtAddress() {
     text.IpOctetDigits = 0;
     text.IpDots = 0;
     SearchSessions(text.IpText.View());
-}
-
-void TForm1::LobbyClick(int item) {
-    if (hover.HoverSessionRow) {
-        lobby.SelectedRow = uint8_t(hover.HoveredSessionRow);
-        return;
-    }
-    switch (item) {
-    case lobby_menu::Join:
-        LobbyJoin();
-        break;
-    case lobby_menu::Create:
-        LobbyCreate();
-        break;
-    case lobby_menu::SessionName:
-        text.EditSessionName = true;
-        break;
-    case lobby_menu::PlayerName:
-        text.EditPlayerName = true;
-        break;
-    case lobby_menu::Relist:
-        RelistSessions();
-        break;
-    case lobby_menu::DirectAddress:
-        AskQuestion(SceneId::EnterIP);
-        ShowSelectedHighlight();
-        text.IpSelected = !text.IpText.Empty();
-        break;
-    case lobby_menu::Back:
-        BuildMainMenu();
-        break;
-    default:
-        break;
-    }
-}
-
-void TForm1::RoomClick(int item) {
-    switch (item) {
-    case room_menu::Start:
-        // Only the host starts, and only once everyone is ready; anyone else
-        // is told why nothing happens.
-        if (!SessionHost())
-            lobby.Hint = kHintOnlyHostStarts;
-        else if (!AllPlayersReady())
-            lobby.Hint = kHintNotAllReady;
-        else
-            StartGame();
-        break;
-    case room_menu::Ready:
-        ToggleReady();
-        break;
-    case room_menu::Rounds:
-        RoomRoundCount();
-        break;
-    case room_menu::Back:
-        OpenLobby();
-        break;
-    default:
-        break;
-    }
 }
 
 void TForm1::LobbyCreate() {
@@ -432,16 +372,6 @@ void TForm1::RoomRoundCount() {
     }
 }
 
-void TForm1::LobbyNavigated() {
-    const Screen screen = CurrentScreen();
-    ShowSelectedHighlight();
-    if (screen == Screen::Lobby) {
-        hover.HoverSessionName = menu.SelectedItem == lobby_menu::SessionName;
-        hover.HoverPlayerName = menu.SelectedItem == lobby_menu::PlayerName;
-    }
-    lobby.Hint = RoomHintFor(LobbyHintForItem(screen, menu.SelectedItem));
-}
-
 namespace {
 constexpr uint64_t kNoticeMs = 5000;
 constexpr std::size_t kNoticeLines = 3;
@@ -467,70 +397,6 @@ void TForm1::WatchSessionNotices() {
     if (lobby.HostId != 0 && host.Id != lobby.HostId && (Scene == SceneId::MP2 || InRunningGame()))
         PostNotice(NewHostNotice(host.Name, self));
     lobby.HostId = host.Id;
-}
-
-uint8_t TForm1::RoomHintFor(uint8_t hint) const {
-    // A client's round count is the host's to set: its item says so rather
-    // than offer a field the client cannot type into.
-    if (Scene == SceneId::MP2 && hint == kHintSetRounds && !SessionHost()) return kHintHostSetsRounds;
-    return hint;
-}
-
-bool TForm1::LobbyEscape() {
-    if (Scene == SceneId::EnterIP) {
-        menu.SelectedItem = lobby_menu::Create;
-        lobby.Hint = kHintCreateGame;
-        Scene = SceneId::MP;
-        RemoveQuestionDialog();
-        ShowSelectedHighlight();
-    } else if (Scene == SceneId::MP2) {
-        if (text.EditRounds)
-            text.EditRounds = false;
-        else
-            OpenLobby();
-    } else if (Scene == SceneId::MP) {
-        BuildMainMenu();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool TForm1::LobbyEnter(int item) {
-    if (Scene == SceneId::MP2) {
-        if (item == room_menu::Rounds) {
-            RoomRoundCount();
-        } else {
-            menu.ClickNeedsHover = false;
-            DXDraw1Click();
-        }
-    } else if (Scene == SceneId::MP) {
-        if (item == lobby_menu::SessionName) {
-            text.EditSessionName = !text.EditSessionName;
-            text.EditPlayerName = false;
-        } else if (item == lobby_menu::PlayerName) {
-            text.EditPlayerName = !text.EditPlayerName;
-            text.EditSessionName = false;
-        } else {
-            menu.ClickNeedsHover = false;
-            DXDraw1Click();
-        }
-    } else if (Scene == SceneId::EnterIP) {
-        // A shorter text is no address yet: the key does nothing.
-        if (text.IpText.Length() > 6) ListAtAddress();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void TForm1::LobbyTyped(int key) {
-    if (Scene != SceneId::EnterIP) return;
-    const AddressEntry entry{text.IpText, text.IpOctetDigits, text.IpDots, text.IpSelected};
-    if (key == vk::Back)
-        EraseAddressChar(entry);
-    else
-        TypeAddressKey(entry, key);
 }
 
 LobbyTextView TForm1::LobbyView() const {

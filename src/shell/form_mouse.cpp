@@ -2,9 +2,7 @@
 // screen, and the answer to the leave-the-game question.
 
 #include "net/game_message.h"
-#include "platform/cp1251.h"
 #include "shell/form.h"
-#include "ui/lobby_input.h"
 #include "ui/menu_items.h"
 #include "ui/scenes.h"
 
@@ -52,13 +50,7 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
 
     const Screen screen = CurrentScreen();
     HitResult hit = HitTest(screen, x, y, MenuButtonSizes(), menu.SelectedItem, hover);
-    if (screen == Screen::Lobby || screen == Screen::Room) {
-        const LobbyHit lobbyHit =
-            HitTestLobby(screen, x, y, MenuButtonSizes(), menu.SelectedItem, LobbySessionCount(), hover);
-        hit.selected = lobbyHit.selected;
-        hit.highlights = true;
-        if (lobbyHit.hint) lobby.Hint = RoomHintFor(lobbyHit.hint);
-    }
+    if (ScreenController* c = ControllerOf(Scene.Id())) c->PointerMoved(x, y, hit);
     menu.SelectedItem = hit.selected;
     if (hit.highlights || screen == Screen::Options) ShowSelectedHighlight();
     // The back item stays selected where the pointer left it, so a click
@@ -101,13 +93,7 @@ void TForm1::DXDraw1Click() {
     if (CurrentScreen() == Screen::Other) return;
 
     Beep();
-    if (Scene == SceneId::ExitGame) {
-        AnswerExitGame(item == answer::Yes);
-    } else if (Scene == SceneId::MP) {
-        LobbyClick(item);
-    } else if (Scene == SceneId::MP2) {
-        RoomClick(item);
-    }
+    if (Scene == SceneId::ExitGame) AnswerExitGame(item == answer::Yes);
 }
 
 // Yes leaves the game for good; no resumes it exactly where it froze.

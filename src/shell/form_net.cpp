@@ -1,5 +1,6 @@
-// The session's events and the one receive handler that applies every other
-// player's message to this machine's game.
+// The session's events and the one receive handler, which checks every other
+// player's message and applies it to this machine's game (the room's through
+// the lobby's controller).
 
 #include <vector>
 
@@ -109,9 +110,11 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
     const auto decoded = DecodeGameMessage(bytes);
     if (!decoded) return;
     // The protocol's own checks come first: kinds nobody sends, and fields out
-    // of a range that drops their message, never reach the cases below.
+    // of a range that drops their message, never reach the controllers.
     const auto checked = CheckGameMessage(*decoded);
     if (!checked) return;
+    // The room's messages are the lobby's, the rest the round's.
+    if (lobbyController_.Receive(sender, *fish, *checked)) return;
     const GameMessage* m = &checked->message;
     TPlayer* own = world.LocalFish();
     const uint8_t arg = m->Argument;
@@ -123,19 +126,6 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         break;
     case MsgKind::AskScores:
         if (own) SendScoreReply(*this, own->Frags, own->Score);
-        break;
-    case MsgKind::AskLobby:
-        SendLobbyReply(*this, own ? own->LobbyState : uint8_t(lobby_mark::NotReady));
-        if (arg == 1) SendRoundCountReply(*this, world.RoundCount);
-        break;
-    case MsgKind::AskColour:
-        if (checked->ArgumentInRange()) {
-            fish->Colour = arg;
-            fish->ColourTold = true;
-            fish->Face(fish->FacingRight);
-        }
-        if (InRoom()) SettleColour(false);
-        SendColourReply(*this, own ? own->Colour : 1);
         break;
     case MsgKind::StartReply:
         if (net.PendingAsk == msg::AskStart && Scene != SceneId::Game) JoinRunningGame(arg);
@@ -151,28 +141,6 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
                 world.BestScore = int32_t(plain);
                 world.BestPlayer = uint8_t(sender);
             }
-        }
-        break;
-    case MsgKind::LobbyReply:
-        // Each reply is its sender's state when it answered, and what it says
-        // later follows in order: every one counts in the room, whoever asked.
-        // A joiner waits for the first player that was there before it.
-        if (!InRoom()) break;
-        fish->LobbyState = arg;
-        if (sender == 1 && net.PendingAsk == msg::AskLobby) net.PendingAsk = 0;
-        break;
-    case MsgKind::RoundCountReply:
-        world.RoundCount = arg;
-        text.RoundsText.Assign(std::to_string(arg)); // cut to its capacity
-        break;
-    case MsgKind::ColourReply:
-        // Like the lobby states, each reply is its sender's colour as it
-        // stands: in the room every one counts, asked or not.
-        if (net.PendingAsk == msg::AskColour || InRoom()) {
-            fish->Colour = arg;
-            fish->ColourTold = true;
-            fish->Face(fish->FacingRight);
-            if (InRoom()) SettleColour(false);
         }
         break;
     case MsgKind::FishGone:
@@ -193,11 +161,6 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
         break;
     case MsgKind::GameStarted:
         SendAskStart(*this);
-        break;
-    case MsgKind::ReadyChanged:
-        // Once the host has started, the game says who plays: a change of
-        // mind that crossed the start would park that fish out of reach.
-        if (InRoom()) fish->LobbyState = arg;
         break;
     case MsgKind::RoundOver: {
         const uint16_t round = RoundOf(world, m->Value16);

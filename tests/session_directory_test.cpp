@@ -317,6 +317,65 @@ TEST_P(SessionDirectoryTest, CandidatesReachOnlyPlayersOfTheSession) {
     EXPECT_EQ(peers(hostPeers, kStart + 3 * kTtl).first, 404);
 }
 
+// A link of its own per pair of players: each member sees, of what another
+// offered, the description meant for it, and nobody sees one meant for someone else.
+TEST_P(SessionDirectoryTest, OffersReachOnlyTheMemberTheyAreFor) {
+    DirectoryService& s = Service();
+    DirectoryService& other = Service(); // another process on the same store
+    const auto game = Announce(s, "Mesh");
+    ASSERT_TRUE(game);
+    auto join = [&](const std::string& player) {
+        const auto records =
+            ParseDirectoryReply(Call(s, kDirectoryJoinPath, {{"id", game->id}, {"player", player}}).body);
+        EXPECT_TRUE(records && !records->empty());
+        return Form{{"id", game->id}, {"member", (*records)[0][1]}, {"secret", (*records)[0][2]}};
+    };
+    const Form a = join("A"), b = join("B"), host = HostForm(*game);
+    const std::string memberA = a[1].second, memberB = b[1].second;
+    // Who sees what from whom: player name -> description.
+    auto peers = [&](DirectoryService& service, Form form, const std::string& player, Form offers) {
+        form.emplace_back("player", player);
+        form.emplace_back("candidates", "everyone " + player);
+        form.insert(form.end(), offers.begin(), offers.end());
+        const DirectoryReply r = Call(service, kDirectoryPeersPath, form);
+        EXPECT_EQ(r.status, 200) << r.body;
+        std::map<std::string, std::string> out;
+        for (const auto& f : ParseDirectoryReply(r.body).value_or(std::vector<std::vector<std::string>>{}))
+            if (f.size() == 4 && f[0] == "peer") out[*PercentDecode(f[2])] = f[3];
+        return out;
+    };
+    using Seen = std::map<std::string, std::string>;
+    peers(s, host, "H", {{"offer", memberA + " host to a"}, {"offer", memberB + " host to b"}});
+    peers(s, a, "A", {{"offer", std::string(kHostMember) + " a to host"}, {"offer", memberB + " a to b"}});
+    EXPECT_EQ(peers(other, b, "B", {}), (Seen{{"H", "host to b"}, {"A", "a to b"}}));
+    EXPECT_EQ(peers(other, host, "H", {}), (Seen{{"A", "a to host"}, {"B", "everyone B"}}));
+    // Offering again to one player keeps what was offered to the others.
+    peers(s, a, "A", {{"offer", std::string(kHostMember) + " a to host, second try"}});
+    EXPECT_EQ(peers(s, host, "H", {}), (Seen{{"A", "a to host, second try"}, {"B", "everyone B"}}));
+    EXPECT_EQ(peers(s, b, "B", {}), (Seen{{"H", "host to b"}, {"A", "a to b"}}));
+    EXPECT_EQ(peers(s, a, "A", {}), (Seen{{"H", "host to a"}, {"B", "everyone B"}}));
+
+    // Malformed offers change nothing.
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"no description", memberB},
+        {"to itself", memberA + " x"},
+        {"to no member name", "Bob x"},
+        {"a line break", memberB + " x\nsession"},
+        {"too long", memberB + " " + std::string(kMaxCandidates + 1, 'c')},
+    };
+    for (const auto& [why, offer] : bad) {
+        Form form = a;
+        form.insert(form.end(), {{"player", "A"}, {"candidates", ""}, {"offer", offer}});
+        EXPECT_EQ(Call(s, kDirectoryPeersPath, form).status, 400) << why;
+    }
+    Form many = a;
+    many.insert(many.end(), {{"player", "A"}, {"candidates", ""}});
+    for (std::size_t i = 0; i <= kMaxSessionPlayers; ++i)
+        many.emplace_back("offer", memberB + " " + std::to_string(i));
+    EXPECT_EQ(Call(s, kDirectoryPeersPath, many).status, 400);
+    EXPECT_EQ(peers(s, b, "B", {}), (Seen{{"H", "host to b"}, {"A", "a to b"}}));
+}
+
 TEST_P(SessionDirectoryTest, JoiningStopsAtTheSessionsMaximum) {
     DirectoryService& s = Service();
     const auto game = Announce(s, "Small"); // four players at most

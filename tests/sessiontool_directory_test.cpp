@@ -1,7 +1,7 @@
 // sessiontool with our service's directory, all on loopback: a host keeps its
-// session listed while it hosts it, a player finds it in the internet listing
-// and joins it at the address the directory gives, not through the LAN, and
-// whoever takes over as host lists it again.
+// session listed while it hosts it, players find it in the internet listing,
+// not through the LAN, and link to each other through the directory; the
+// entry goes with the host that made it, the session plays on.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,63 +105,74 @@ std::string List(const std::vector<std::string>& args) {
     return tool.Output();
 }
 
-TEST(SessionToolDirectory, HostIsListedJoinedAtItsAddressAndHandsTheEntryOn) {
+TEST(SessionToolDirectory, PlayersFoundInTheDirectoryLinkToEachOtherAndPlayOnWhenTheHostLeaves) {
     test::ScoreServerProcess service;
     const std::string url = service.BaseUrl();
     // Every LAN question goes to a discovery port no host listens on, so the
-    // only way to the session is the directory's.
-    const std::vector<std::string> lan{"--broadcast", "127.0.0.1", "--discovery-port", FreeUdpPort()};
+    // only way to the session is the directory's; links are offered on
+    // loopback, the one network a test may count on.
+    const std::vector<std::string> lan{"--broadcast", "127.0.0.1",       "--discovery-port",
+                                       FreeUdpPort(), "--local-address", "127.0.0.1"};
     auto with = [&](std::vector<std::string> args) {
         args.insert(args.begin(), lan.begin(), lan.end());
         args.insert(args.begin(), {"--directory", url});
         return args;
     };
 
-    Tool host({"--directory", url, "--port", FreeUdpPort(), "--discovery-port", FreeUdpPort(), "host", "Reef",
-               "Alice"});
+    Tool host({"--directory", url, "--local-address", "127.0.0.1", "--port", FreeUdpPort(),
+               "--discovery-port", FreeUdpPort(), "host", "Reef", "Alice"});
     ASSERT_TRUE(host.WaitForLine("LISTED [0-9a-f]{16}")) << host.Output();
     EXPECT_THAT(List(with({"list"})), MatchesRegex("SESSION 0 Reef 1/32 open internet\n"));
 
-    Tool joiner(with({"--port", FreeUdpPort(), "join", "Reef", "Bob"}));
-    ASSERT_TRUE(joiner.WaitForLine("OPEN")) << joiner.Output();
-    ASSERT_TRUE(host.WaitForLine("ADD [0-9]+ Bob")) << host.Output();
-    joiner.Say("hello over the internet path");
-    EXPECT_TRUE(host.WaitForLine("MSG Bob: hello over the internet path")) << host.Output();
+    Tool bob(with({"--port", FreeUdpPort(), "join", "Reef", "Bob"}));
+    ASSERT_TRUE(bob.WaitForLine("OPEN")) << bob.Output();
+    Tool carol(with({"--port", FreeUdpPort(), "join", "Reef", "Carol"}));
+    ASSERT_TRUE(carol.WaitForLine("OPEN")) << carol.Output();
+    // Every pair linked over its own link, and says so once.
+    for (const auto& [who, other] : std::vector<std::pair<Tool*, std::string>>{{&host, "Bob"},
+                                                                               {&host, "Carol"},
+                                                                               {&bob, "Alice"},
+                                                                               {&bob, "Carol"},
+                                                                               {&carol, "Alice"},
+                                                                               {&carol, "Bob"}})
+        EXPECT_TRUE(who->WaitForLine("LINK " + other + " direct [0-9]+")) << who->Output();
     host.Say("welcome");
-    EXPECT_TRUE(joiner.WaitForLine("MSG Alice: welcome")) << joiner.Output();
+    bob.Say("hello from Bob");
+    carol.Say("hello from Carol");
+    for (const auto& [who, line] :
+         std::vector<std::pair<Tool*, std::string>>{{&host, "MSG Bob: hello from Bob"},
+                                                    {&host, "MSG Carol: hello from Carol"},
+                                                    {&bob, "MSG Alice: welcome"},
+                                                    {&bob, "MSG Carol: hello from Carol"},
+                                                    {&carol, "MSG Alice: welcome"},
+                                                    {&carol, "MSG Bob: hello from Bob"}})
+        EXPECT_TRUE(who->WaitForLine(line)) << who->Output();
 
-    // The directory hears of the second player at once.
+    // The directory hears of the players at once.
     std::string listing;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         std::chrono::steady_clock::now() < until && listing != "SESSION 0 Reef 2/32 open internet\n";)
+         std::chrono::steady_clock::now() < until && listing != "SESSION 0 Reef 3/32 open internet\n";)
         listing = List(with({"list"}));
-    EXPECT_EQ(listing, "SESSION 0 Reef 2/32 open internet\n");
+    EXPECT_EQ(listing, "SESSION 0 Reef 3/32 open internet\n");
 
-    // The host leaves and withdraws its entry; Bob takes over and lists the
-    // session anew, at his own address, where the next player finds him.
-    const std::string firstEntry =
-        std::regex_replace(host.Output(), std::regex("[^]*LISTED ([0-9a-f]{16})[^]*"), "$1");
-    ASSERT_EQ(firstEntry.size(), 16u) << host.Output();
+    // The host leaves and withdraws its entry; Bob takes over, and he and
+    // Carol play on over their own link, unlisted.
     host.EndInput();
     EXPECT_EQ(host.Wait(), 0);
-    ASSERT_TRUE(joiner.WaitForLine("HOST")) << joiner.Output();
-    ASSERT_TRUE(joiner.WaitForLine("LISTED [0-9a-f]{16}")) << joiner.Output();
-    EXPECT_THAT(joiner.Output(), Not(HasSubstr("LISTED " + firstEntry)));
-    EXPECT_EQ(List(with({"list"})), "SESSION 0 Reef 1/32 open internet\n");
-    Tool late(with({"--port", FreeUdpPort(), "join", "Reef", "Carol"}));
-    ASSERT_TRUE(late.WaitForLine("OPEN")) << late.Output();
-    EXPECT_TRUE(joiner.WaitForLine("ADD [0-9]+ Carol")) << joiner.Output();
-
-    // The last host leaving takes the session off the list.
-    joiner.EndInput();
-    EXPECT_EQ(joiner.Wait(), 0);
-    late.EndInput();
-    EXPECT_EQ(late.Wait(), 0);
-    std::string left = "?";
+    ASSERT_TRUE(bob.WaitForLine("HOST")) << bob.Output();
+    // (Bob, now the host, answers the LAN's question: only the internet line must go.)
+    std::string left = "SESSION";
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         std::chrono::steady_clock::now() < until && !left.empty();)
+         std::chrono::steady_clock::now() < until && left.find("SESSION") != std::string::npos;)
         left = List(with({"list"}));
-    EXPECT_EQ(left, "");
+    EXPECT_THAT(left, Not(HasSubstr("SESSION")));
+    carol.Say("still here");
+    EXPECT_TRUE(bob.WaitForLine("MSG Carol: still here")) << bob.Output();
+    bob.EndInput();
+    EXPECT_EQ(bob.Wait(), 0);
+    EXPECT_THAT(bob.Output(), Not(HasSubstr("LISTED")));
+    carol.EndInput();
+    EXPECT_EQ(carol.Wait(), 0);
 }
 
 TEST(SessionToolDirectory, SaysWhenTheInternetListCannotBeFetched) {

@@ -143,6 +143,10 @@ uint16_t TCustomDXPlay::SessionPort() const {
     return net_->service ? net_->service->ListenPort() : 0;
 }
 
+std::optional<LinkState> TCustomDXPlay::Link(uint32_t id) const {
+    return net_->service ? net_->service->Link(id) : std::nullopt;
+}
+
 ServiceSettings TCustomDXPlay::Settings(const std::string& sessionName, const std::string& playerName,
                                         uint32_t localId, int limit) const {
     ServiceSettings s;
@@ -156,6 +160,7 @@ ServiceSettings TCustomDXPlay::Settings(const std::string& sessionName, const st
     s.latestOnlyBelow = LatestOnlyBelow;
     s.guaranteedState = GuaranteedState;
     s.onWaiting = OnEventsWaiting;
+    s.routes = Routes;
     return s;
 }
 

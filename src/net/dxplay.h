@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,10 @@ class TCustomDXPlay : public SessionLink {
     // waiting for `Poll`: a frame loop asleep can wake for them. Taken when a
     // session opens; must stay callable until the transport is gone.
     std::function<void()> OnEventsWaiting;
+    // An internet session's links (net_service.h): set before creating or
+    // joining such a session; a join then asks the host at its link's port.
+    // Taken when a session opens.
+    std::shared_ptr<SessionRoutes> Routes;
 
     // ---- events, raised on the game's thread: from `Poll`, and OnOpen, the
     // local OnAddPlayer and OnClose from the operations themselves.
@@ -193,6 +198,8 @@ class TCustomDXPlay : public SessionLink {
     const TDXPlayPlayers& Players() const { return players_; }
     // The port this player's links listen on while a session is open.
     uint16_t SessionPort() const;
+    // The link to the player `id` of the open session; nothing for one not there.
+    std::optional<LinkState> Link(uint32_t id) const;
 
     void SendToAll(std::span<const uint8_t> bytes) override { SendData(0, bytes.data(), bytes.size()); }
 

@@ -75,7 +75,7 @@ struct IceLink::Agent {
     guint stream = 0;
     int shim = -1;
     uint16_t shimPort = 0;
-    sockaddr_in local{};
+    std::atomic<uint16_t> localPort{0}; // host order
     std::thread thread;
 
     mutable std::mutex mutex;
@@ -87,7 +87,13 @@ struct IceLink::Agent {
     // From the other player to the local ENet.
     static void Received(NiceAgent*, guint, guint, guint len, gchar* buf, gpointer self) {
         Agent& a = *static_cast<Agent*>(self);
-        sendto(a.shim, buf, len, 0, reinterpret_cast<const sockaddr*>(&a.local), sizeof a.local);
+        const uint16_t port = a.localPort;
+        if (port == 0) return;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(port);
+        sendto(a.shim, buf, len, 0, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     }
 
     // From the local ENet to the other player; before the path is up its
@@ -102,7 +108,7 @@ struct IceLink::Agent {
                 recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 0) break;
             // Only our own ENet speaks through this port.
-            if (from.sin_port != a.local.sin_port || from.sin_addr.s_addr != a.local.sin_addr.s_addr)
+            if (from.sin_port != htons(a.localPort) || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
                 continue;
             if (a.ready) nice_agent_send(a.agent, a.stream, kComponent, guint(n), buffer);
         }
@@ -146,10 +152,8 @@ struct IceLink::Agent {
         if (a.ready && local && remote) a.path = PathOf(local->type, remote->type);
     }
 
-    bool Start(bool controlling, const IceServers& servers, uint16_t localPort) {
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        local.sin_port = htons(localPort);
+    bool Start(bool controlling, const IceServers& servers, uint16_t enetPort) {
+        localPort = enetPort;
         shim = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (shim < 0) return false;
         sockaddr_in bound{};
@@ -280,6 +284,10 @@ bool IceLink::SetRemoteDescription(const std::string& description) {
 
 uint16_t IceLink::ShimPort() const {
     return a_->shimPort;
+}
+
+void IceLink::SetLocalPort(uint16_t localPort) {
+    a_->localPort = localPort;
 }
 
 LinkPath IceLink::Path() const {

@@ -67,6 +67,9 @@ class IceLink {
     bool SetRemoteDescription(const std::string& description);
     // Where the local ENet sends to reach the other player.
     uint16_t ShimPort() const;
+    // Where the local ENet listens, when it was not known at the start (0:
+    // nowhere yet; what arrives meanwhile is dropped, and sent again).
+    void SetLocalPort(uint16_t localPort);
     // The path in use once linked; None before, and after a failure.
     LinkPath Path() const;
     bool Failed() const;

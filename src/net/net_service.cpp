@@ -1,5 +1,6 @@
 #include "net/net_service.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -124,6 +125,8 @@ struct SessionService::State {
         std::string name;
         uint32_t ipv4 = 0;
         uint16_t listenPort = 0;
+        // Reached through the routes' link of this tag, not at its address.
+        std::optional<uint32_t> tag;
         ENetPeer* peer = nullptr;
         // A player the host told us of is ours to link to, and is knocked at
         // again beside the first link as a join's knock is; the first link it
@@ -242,6 +245,14 @@ struct SessionService::State {
         else
             hangUps.push_back(peer);
     }
+    // How the roster names a member: by its link's tag when it came through
+    // the routes, else by its address.
+    uint32_t RosterAddress(const Member& m) const { return m.tag ? *m.tag : m.ipv4; }
+    std::optional<uint32_t> TagOfPeer(const ENetPeer* peer) const {
+        if (!settings.routes || !IsLoopback(peer->address.host)) return std::nullopt;
+        return settings.routes->TagOf(peer->address.port);
+    }
+
     void Push(ServiceEvent event) {
         if (lost) return;
         if (event.kind == ServiceEvent::Kind::Message && event.bytes.size() < settings.latestOnlyBelow) {
@@ -643,16 +654,17 @@ struct SessionService::State {
         welcome.sessionName = settings.sessionName;
         welcome.members.push_back({settings.localId, localSeq, 0, 0, settings.localName});
         for (const Member& m : members)
-            welcome.members.push_back({m.id, m.seq, m.ipv4, m.listenPort, m.name});
+            welcome.members.push_back({m.id, m.seq, RosterAddress(m), m.listenPort, m.name});
         SendOn(peer, EncodeWelcome(welcome));
+        Member newcomer;
+        newcomer.tag = TagOfPeer(peer);
         // The others hear of the newcomer from us, in the order we let players
         // in, so everyone's list grows in the same order; they take its
         // greeting only once we have vouched for it.
-        const auto introduce =
-            EncodeIntroduce({join->id, welcome.seq, peer->address.host, join->listenPort, join->name});
+        const auto introduce = EncodeIntroduce(
+            {join->id, welcome.seq, newcomer.tag.value_or(peer->address.host), join->listenPort, join->name});
         for (Member& m : members)
             SendTo(m, introduce);
-        Member newcomer;
         newcomer.id = join->id;
         newcomer.seq = welcome.seq;
         newcomer.name = join->name;
@@ -679,6 +691,7 @@ struct SessionService::State {
         m.name = entry.name;
         m.ipv4 = entry.ipv4;
         m.listenPort = entry.port;
+        if (settings.routes && settings.routes->PortOf(entry.ipv4)) m.tag = entry.ipv4;
         m.lastHeard = NowMs();
         members.push_back(std::move(m));
         Push({ServiceEvent::Kind::Add, entry.id, entry.name, false, {}});
@@ -721,6 +734,7 @@ struct SessionService::State {
         m->peer = peer;
         m->ipv4 = peer->address.host;
         m->listenPort = hello.listenPort;
+        if (!m->tag) m->tag = TagOfPeer(peer);
         SendOn(peer, EncodeHelloAck());
         Link(*m, peer);
     }
@@ -743,7 +757,17 @@ struct SessionService::State {
                 m.peer = joinPeer;
                 m.ipv4 = hostIpv4;
                 m.listenPort = joinPeer->address.port;
+                if (TagOfPeer(joinPeer)) m.tag = 0;
                 m.linked = true;
+            } else if (const auto port = settings.routes ? settings.routes->PortOf(e.ipv4) : std::nullopt) {
+                // Behind a link of our own to it.
+                m.tag = e.ipv4;
+                m.ipv4 = htonl(INADDR_LOOPBACK);
+                m.listenPort = *port;
+                ENetAddress a{m.ipv4, m.listenPort};
+                m.peer = enet_host_connect(host, &a, kChannels, kLinkMagic);
+                if (!m.peer) continue;
+                SetTimeouts(m.peer);
             } else {
                 // A player on the host's own machine is known to the host by a
                 // loopback address, which means the host's address to us.
@@ -839,6 +863,7 @@ std::unique_ptr<SessionService::State> SessionService::NewState(const ServiceSet
     if (s->wakeFd < 0 || !s->host) return nullptr;
     ENetAddress a{};
     if (enet_socket_get_address(s->host->socket, &a) == 0) s->listenPort = a.port;
+    if (settings.routes) settings.routes->Listening(s->listenPort);
     return s;
 }
 
@@ -968,6 +993,17 @@ uint16_t SessionService::ListenPort() const {
 void SessionService::SetInPlay(bool inPlay) {
     std::lock_guard lock(s_->mu);
     s_->inPlay = inPlay;
+}
+
+std::optional<LinkState> SessionService::Link(uint32_t id) const {
+    std::lock_guard lock(s_->mu);
+    const State::Member* m = s_->ById(id);
+    if (!m) return std::nullopt;
+    LinkState l;
+    l.linked = m->linked && m->peer;
+    if (l.linked) l.roundTripMs = m->peer->roundTripTime;
+    l.tag = m->tag;
+    return l;
 }
 
 void SessionService::DropLine() {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,31 @@ struct ServiceEvent {
     std::string name;           // Add
     bool isHost = false;        // Host
     std::vector<uint8_t> bytes; // Message
+};
+
+// How an internet session's players reach each other when they cannot be
+// reached at their addresses: each other player is behind a link of its own
+// (ice_link.h) with a loopback port standing in for it. The host names such a
+// player in its roster by the link's tag, which every player's links agree on,
+// instead of an address; a tag nobody's link knows is an address, as before.
+// The host itself is tag 0. Called on the session's service thread.
+class SessionRoutes {
+  public:
+    virtual ~SessionRoutes() = default;
+    // Our links' port, once it is bound: what the links receive goes there.
+    virtual void Listening(uint16_t port) = 0;
+    // The loopback port standing for the player with `tag`; nothing when no
+    // link has that tag.
+    virtual std::optional<uint16_t> PortOf(uint32_t tag) = 0;
+    // The tag of the link standing at loopback port `port`, if one does.
+    virtual std::optional<uint32_t> TagOf(uint16_t port) = 0;
+};
+
+// What a player's link is like, for diagnostics.
+struct LinkState {
+    bool linked = false;         // greeted both ways
+    uint32_t roundTripMs = 0;    // ENet's mean round trip once linked
+    std::optional<uint32_t> tag; // the routes' tag, when it came through them
 };
 
 struct ServiceSettings {
@@ -61,6 +87,8 @@ struct ServiceSettings {
     // Called on the service thread whenever events start waiting in an empty
     // queue, so a game asleep between frames can wake for them.
     std::function<void()> onWaiting;
+    // Internet sessions: where the others are reached; none on a LAN or by address.
+    std::shared_ptr<SessionRoutes> routes;
 };
 
 struct RosterEntry {
@@ -114,6 +142,8 @@ class SessionService {
     void DropLine();
     // Whether the session's players are in a game: listings are told so.
     void SetInPlay(bool inPlay);
+    // The link to player `id`; nothing for a player not (or no longer) there.
+    std::optional<LinkState> Link(uint32_t id) const;
 
   private:
     struct State;

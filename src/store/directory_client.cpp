@@ -107,11 +107,15 @@ std::optional<Membership> DirectoryClient::Join(const std::string& sessionId, co
     return std::nullopt;
 }
 
-std::optional<std::vector<DirectoryPeer>>
-DirectoryClient::Peers(const Membership& m, const std::string& player, const std::string& candidates) {
+std::optional<std::vector<DirectoryPeer>> DirectoryClient::Peers(const Membership& m,
+                                                                 const std::string& player,
+                                                                 const std::string& candidates,
+                                                                 const std::vector<Offer>& offers) {
     Form form = MemberForm(m);
     form.emplace_back("player", player);
     form.emplace_back("candidates", candidates);
+    for (const auto& [to, description] : offers)
+        form.emplace_back("offer", to + " " + description);
     const auto records = Call(kDirectoryPeersPath, &form);
     if (!records) return std::nullopt;
     return ReadPeers(*records);

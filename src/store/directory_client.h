@@ -65,13 +65,19 @@ class DirectoryClient {
     // Becomes a player of a listed session; `peers` gets those already there.
     std::optional<Membership> Join(const std::string& sessionId, const std::string& player,
                                    const std::string& candidates, std::vector<DirectoryPeer>& peers);
-    // Offers this player's candidates (again) and returns the others'.
+    // Offers this player's candidates (again) and returns the others'. An
+    // offer (member, description) is for that member alone: each then sees
+    // what was offered to it, or else the candidates for everyone.
+    using Offer = std::pair<std::string, std::string>;
     std::optional<std::vector<DirectoryPeer>> Peers(const Membership& m, const std::string& player,
-                                                    const std::string& candidates);
+                                                    const std::string& candidates,
+                                                    const std::vector<Offer>& offers = {});
     std::optional<RelayCredentials> Relay(const Membership& m);
 
     // Why the last call failed, for logs and the tool's messages.
     const std::string& LastError() const { return error_; }
+    // The HTTP status of the last call (0: no answer).
+    long LastStatus() const { return lastStatus_; }
 
   private:
     std::optional<std::vector<std::vector<std::string>>> Call(const char* path, const Form* form);

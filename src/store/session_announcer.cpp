@@ -30,6 +30,11 @@ void SessionAnnouncer::SetPlayers(int players, bool playing) {
     wake_.notify_all();
 }
 
+std::optional<HostedSession> SessionAnnouncer::Hosted() const {
+    std::lock_guard lock(mutex_);
+    return hosted_;
+}
+
 void SessionAnnouncer::Run() {
     std::optional<HostedSession> hosted;
     bool reportedFailure = false;
@@ -63,8 +68,10 @@ void SessionAnnouncer::Run() {
         }
         if (hosted) waitSeconds = hosted->refreshEvery;
         lock.lock();
+        hosted_ = hosted;
         wake_.wait_for(lock, std::chrono::seconds(waitSeconds), [this] { return stop_ || changed_; });
     }
+    hosted_.reset();
     lock.unlock();
     if (hosted) client_.Withdraw(*hosted);
 }

@@ -33,6 +33,8 @@ class SessionAnnouncer {
 
     // The directory hears of a change at once, not at the next refresh.
     void SetPlayers(int players, bool playing);
+    // The entry as listed now, with the host's secret; nothing while unlisted.
+    std::optional<HostedSession> Hosted() const;
 
   private:
     void Run();
@@ -42,9 +44,10 @@ class SessionAnnouncer {
 
     DirectoryClient client_;
     Report report_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     Announcement session_;
+    std::optional<HostedSession> hosted_;
     bool changed_ = false;
     bool stop_ = false;
     std::thread thread_;

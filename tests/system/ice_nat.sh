@@ -8,6 +8,7 @@
 # that picks a new port for every destination (fully random, "symmetric")
 # punching cannot work and the link goes through the relay. Messages go both
 # ways over either path, in order. Two players behind one NAT link directly.
+# Then a session of three players in three homes, every pair on its own link.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them, and the processes it started, whatever happens.
@@ -33,6 +34,7 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*"
@@ -181,4 +183,77 @@ pair() {
 pair punched a b punched
 pair relayed c b relay
 pair samehome a a2 direct
+
+# ---------------------------------------------------------------- a session of three
+# A session hosted in home a and joined from homes b and c: every player links
+# to every other (a and b punch through their NATs, c's random ports need the
+# relay), messages go every way in order, and when the host leaves, b takes
+# over, the entry goes and b and c play on.
+# A player's input is a pipe only the script writes to: the players started
+# later must not hold it open too, or closing it would not end the player.
+INPUTS=()
+start_player() { # start_player NAME HOME ARGS...
+    local name=$1 home=$2
+    shift 2
+    mkfifo "$WORK/s-$name.in"
+    (
+        for f in "${INPUTS[@]}"; do eval "exec $f>&-"; done
+        exec ip netns exec "${ID}h$home" "$TOOL" --directory "$URL" "$@" <"$WORK/s-$name.in" >"$WORK/s-$name.log" 2>&1
+    ) &
+    PIDS+=($!)
+    eval "PID_$name=$!"
+    exec {fd}>"$WORK/s-$name.in"
+    eval "IN_$name=$fd"
+    INPUTS+=("$fd")
+}
+say() { local fd; eval "fd=\$IN_$1"; echo "$2" >&"$fd"; }
+close_input() { local fd; eval "fd=\$IN_$1"; eval "exec $fd>&-"; }
+
+start_player pa a host Deep Pa
+wait_for "$WORK/s-pa.log" '^LISTED ' 60 || fail "session: the host was not listed"
+t0=$(now_ms)
+start_player pb b join Deep Pb
+wait_for "$WORK/s-pb.log" '^OPEN$' 120 || fail "session: Pb did not get in"
+echo "session: Pb was in the room $(($(now_ms) - t0)) ms after it started (punched to the host)"
+t0=$(now_ms)
+start_player pc c join Deep Pc
+wait_for "$WORK/s-pc.log" '^OPEN$' 120 || fail "session: Pc did not get in"
+echo "session: Pc was in the room $(($(now_ms) - t0)) ms after it started (relayed)"
+for link in "pa Pb direct" "pa Pc relay" "pb Pa direct" "pb Pc relay" "pc Pa relay" "pc Pb relay"; do
+    set -- $link
+    wait_for "$WORK/s-$1.log" "^LINK $2 " 120 || fail "session: $1 did not link to $2"
+    grep -Eq "^LINK $2 $3 [0-9]+$" "$WORK/s-$1.log" ||
+        fail "session: $1 linked to $2 by $(grep "^LINK $2 " "$WORK/s-$1.log"), not $3"
+done
+echo "session: $(grep -h '^LINK' "$WORK"/s-p?.log | tr '\n' ' ')"
+for i in 1 2 3; do
+    for p in pa pb pc; do say $p "$p says $i"; done
+done
+for to in pa pb pc; do
+    for from in pa pb pc; do
+        [ "$to" = "$from" ] && continue
+        sender=P${from#p}
+        wait_for "$WORK/s-$to.log" "^MSG $sender: $from says 3$" 60 || fail "session: $to missed $from's messages"
+        [ "$(grep "^MSG $sender: " "$WORK/s-$to.log" | awk -F' says ' '{print $2}' | tr '\n' ' ')" = "1 2 3 " ] ||
+            fail "session: $to got $from's messages out of order"
+    done
+done
+
+# The host leaves: its entry goes with it, Pb takes over, Pb and Pc play on.
+close_input pa
+wait "$PID_pa" 2>/dev/null
+wait_for "$WORK/s-pb.log" '^HOST$' 60 || fail "session: Pb did not take over"
+listed=yes
+until=$(($(now_ms) + 60000))
+while [ "$(now_ms)" -lt "$until" ]; do
+    ip netns exec "${ID}hb" "$TOOL" --directory "$URL" --discovery-port 1 list >"$WORK/s-list.log" 2>&1
+    grep -q '^SESSION .* Deep ' "$WORK/s-list.log" || { listed=no; break; }
+    sleep 0.5
+done
+[ "$listed" = no ] || fail "session: the entry stayed after its host left"
+say pc "after the host"
+wait_for "$WORK/s-pb.log" "^MSG Pc: after the host$" 60 || fail "session: Pb did not hear Pc after the hand-over"
+close_input pb
+close_input pc
+wait "$PID_pb" "$PID_pc" 2>/dev/null
 echo "ok"

@@ -1,5 +1,6 @@
 #include "directory_service.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "net/net_discovery.h"
@@ -67,6 +68,46 @@ std::optional<bool> Playing(const std::optional<std::string>& state) {
 
 bool GoodMember(const std::string& member) {
     return member == kHostMember || Hex(member, 8);
+}
+
+// What a member offers, as its row keeps it: the description for everyone on
+// the first line, then one line "MEMBER DESCRIPTION" per player it offered a
+// link of its own. A description holds no line break, so none can forge a line.
+struct Offers {
+    std::string everyone;
+    std::vector<std::pair<std::string, std::string>> to;
+};
+
+Offers ReadOffers(const std::string& stored) {
+    Offers o;
+    std::size_t start = 0;
+    for (bool first = true; start <= stored.size(); first = false) {
+        std::size_t end = stored.find('\n', start);
+        if (end == std::string::npos) end = stored.size();
+        const std::string line = stored.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            o.everyone = line;
+            continue;
+        }
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos) o.to.emplace_back(line.substr(0, space), line.substr(space + 1));
+    }
+    return o;
+}
+
+std::string StoredOffers(const Offers& o) {
+    std::string s = o.everyone;
+    for (const auto& [member, description] : o.to)
+        s += "\n" + member + " " + description;
+    return s;
+}
+
+// What `o` offers the member `to`: its own description when there is one.
+const std::string& OfferFor(const Offers& o, const std::string& to) {
+    for (const auto& [member, description] : o.to)
+        if (member == to) return description;
+    return o.everyone;
 }
 
 } // namespace
@@ -224,7 +265,8 @@ std::string DirectoryService::PeerLines(const std::string& id, const std::string
     std::string lines;
     for (const DirectoryMember& m : store_->Members(id, now))
         if (m.member != except)
-            lines += "peer\t" + m.member + "\t" + PercentEncode(m.name) + "\t" + m.candidates + "\n";
+            lines += "peer\t" + m.member + "\t" + PercentEncode(m.name) + "\t" +
+                     OfferFor(ReadOffers(m.candidates), except) + "\n";
     return lines;
 }
 
@@ -255,9 +297,37 @@ DirectoryReply DirectoryService::Peers(const Form& form, int64_t now) {
     const auto candidates = FormValue(form, "candidates").value_or("");
     if (!GoodName(player) || !GoodCandidates(candidates)) return Error(400, "bad player");
     const auto& [id, member] = *speaker;
+    // Descriptions for one player each ("offer=MEMBER DESCRIPTION"): a link
+    // of its own per pair of players needs its own credentials and ports.
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const auto& [key, value] : form) {
+        if (key != "offer") continue;
+        const std::size_t space = value.find(' ');
+        if (space == std::string::npos || offered.size() >= kMaxSessionPlayers)
+            return Error(400, "bad offer");
+        std::string to = value.substr(0, space), description = value.substr(space + 1);
+        if (!GoodMember(to) || to == member || !GoodCandidates(description)) return Error(400, "bad offer");
+        offered.emplace_back(std::move(to), std::move(description));
+    }
     const auto session = store_->Find(id, now);
     if (!session) return Error(404, "gone");
-    switch (store_->PutMember(id, {member, *player, candidates}, now, now + options_.sessionTtl,
+    const std::vector<DirectoryMember> members = store_->Members(id, now);
+    Offers offers;
+    for (const DirectoryMember& m : members)
+        if (m.member == member) offers = ReadOffers(m.candidates);
+    offers.everyone = candidates;
+    for (auto& [to, description] : offered) {
+        std::erase_if(offers.to, [&](const auto& o) { return o.first == to; });
+        offers.to.emplace_back(std::move(to), std::move(description));
+    }
+    // Only players still there are worth an offer: the row stays bounded by the session's size.
+    std::erase_if(offers.to, [&](const auto& o) {
+        return o.first != kHostMember &&
+               std::none_of(members.begin(), members.end(), [&](auto& m) { return m.member == o.first; });
+    });
+    if (offers.to.size() > std::size_t(session->maxPlayers))
+        offers.to.erase(offers.to.begin(), offers.to.end() - session->maxPlayers);
+    switch (store_->PutMember(id, {member, *player, StoredOffers(offers)}, now, now + options_.sessionTtl,
                               session->maxPlayers)) {
     case SessionDirectory::Joined::Ok:
         break;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ice_pair.h"
+#include "internet_links.h"
 #include "net/dxplay.h"
 #include "store/directory_client.h"
 #include "store/session_announcer.h"
@@ -39,6 +40,7 @@ using vv::TDXPlay;
 
 constexpr const char* kUsage =
     "usage: sessiontool [--port N] [--discovery-port N] [--broadcast ADDRESS] [--hex] [--directory URL]\n"
+    "                   [--local-address ADDRESS]\n"
     "                   list [ADDRESS] | host SESSION PLAYER | join SESSION PLAYER [ADDRESS]\n"
     "       sessiontool --directory URL link-host|link-join SESSION PLAYER\n"
     "In a session each line of input goes to every other player and each event is a line\n"
@@ -53,7 +55,14 @@ constexpr const char* kUsage =
     "             keeps it listed while hosting and withdraws it on leaving (LISTED ID,\n"
     "             or UNLISTED REASON while it cannot), as does a player who takes over\n"
     "             as host; join looks a session up there by name when the LAN does not\n"
-    "             have it, and joins it at its public address\n"
+    "             have it. Its players then link to each other with no forwarded port\n"
+    "             (directly, through their NATs, or through the service's relay) and\n"
+    "             each link prints LINK PLAYER direct|relay RTT-MS once up; a host that\n"
+    "             does not link this way is joined at its public address. A player who\n"
+    "             takes over such a session plays on unlisted\n"
+    "  --local-address ADDRESS\n"
+    "             offer only this address of this machine for links (repeatable;\n"
+    "             default: every interface's but loopback)\n"
     "  link-host, link-join\n"
     "             two players with no forwarded port: they meet in the directory,\n"
     "             link by ICE (directly, through their NATs, or through the service's\n"
@@ -178,6 +187,33 @@ bool ListInternetSession(TDXPlay& play, const std::string& directory, const std:
     return false;
 }
 
+// The open internet session listed as `name`, if there is one.
+std::optional<vv::DirectorySession> Listed(const std::string& directory, const std::string& name) {
+    vv::DirectoryClient client(directory);
+    const auto sessions = client.List();
+    if (!sessions) return std::nullopt;
+    for (const vv::DirectorySession& s : *sessions)
+        if (s.name == name && !s.playing) return s;
+    return std::nullopt;
+}
+
+// Joins a listed session whose players link through the directory: once the
+// links are up, the host is asked in at its link's loopback port.
+void JoinOverLinks(TDXPlay& play, const vv::DirectorySession& listed, vv::tool::InternetLinks& links,
+                   const std::string& player) {
+    const auto port = links.WaitForHost();
+    if (!port) throw vv::EDXPlayError("Session " + listed.name + " does not answer: no path to its host");
+    play.Routes = links.Mesh();
+    vv::TDXPlaySession row;
+    row.Name = listed.name;
+    row.Instance = vv::ParseInstance(listed.instance).value_or(vv::NetGuid{});
+    row.HostIpv4 = vv::ResolveIpv4("127.0.0.1").value_or(0);
+    row.HostPort = *port;
+    row.Players = listed.players;
+    row.MaxPlayers = listed.maxPlayers;
+    play.JoinSession(row, player);
+}
+
 // What a line of input asks for: a pause, a message, or nothing (after an error).
 void Take(TDXPlay& play, std::string line, bool hex) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -223,15 +259,24 @@ std::unique_ptr<vv::SessionAnnouncer> Announce(TDXPlay& play, const std::string&
 }
 
 // Sends every line of standard input until it ends or the session does.
-int Converse(TDXPlay& play, bool hex, const std::string& directory) {
+// `links`: the session's players are linked through the directory.
+int Converse(TDXPlay& play, bool hex, const std::string& directory, vv::tool::InternetLinks* links) {
     std::unique_ptr<vv::SessionAnnouncer> announcer;
     bool wasHost = false;
+    // Players linked through the directory are named by their places in its
+    // entry, which only the session's creator holds: a player who takes over
+    // plays on with everyone there, unlisted.
+    const bool mayList = !links || play.IsHost();
     auto reportHost = [&] {
         if (play.IsHost() && !wasHost) Line("HOST");
         wasHost = play.IsHost();
-        if (play.IsHost() && play.IsOpen() && !directory.empty()) {
+        if (play.IsHost() && play.IsOpen() && !directory.empty() && mayList) {
             if (!announcer) announcer = Announce(play, directory);
             announcer->SetPlayers(play.Players().Count(), false);
+        }
+        if (links) {
+            if (announcer) links->SetHosted(announcer->Hosted());
+            links->Report(play);
         }
     };
     reportHost();
@@ -270,6 +315,7 @@ int Run(std::vector<std::string> args) {
     TDXPlay play;
     bool hex = false;
     std::string directory;
+    std::vector<std::string> localAddresses;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
         if (args[0] == "--help") {
             std::cout << kUsage;
@@ -291,6 +337,8 @@ int Run(std::vector<std::string> args) {
             play.BroadcastAddresses.push_back(value);
         else if (option == "--directory")
             directory = value;
+        else if (option == "--local-address")
+            localAddresses.push_back(value);
         else
             return Usage();
     }
@@ -315,8 +363,14 @@ int Run(std::vector<std::string> args) {
     if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "", directory);
     if (command == "host" && args.size() == 3) {
         play.UseProvider(vv::kTcpIpProvider);
+        std::unique_ptr<vv::tool::InternetLinks> links;
+        if (!directory.empty()) {
+            links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
+            links->Host();
+            play.Routes = links->Mesh();
+        }
         play.OpenSession(true, args[1], args[2]);
-        return Converse(play, hex, directory);
+        return Converse(play, hex, directory, links.get());
     }
     if (command == "join" && (args.size() == 3 || args.size() == 4)) {
         play.UseProvider(vv::kTcpIpProvider);
@@ -324,20 +378,30 @@ int Run(std::vector<std::string> args) {
         // first listing; ask a few times before giving up.
         const std::string lanAddress = args.size() == 4 ? args[3] : "";
         const uint16_t lanDiscoveryPort = play.DiscoveryPort;
+        std::unique_ptr<vv::tool::InternetLinks> links;
         for (int attempt = 0;; ++attempt) {
             SetAddress(play, lanAddress);
             play.DiscoveryPort = lanDiscoveryPort;
             play.ListSessions();
             std::optional<std::size_t> row = Find(play, args[1]);
-            if (!row && !directory.empty() && ListInternetSession(play, directory, args[1]))
-                row = Find(play, args[1]);
+            if (!row && !directory.empty()) {
+                if (const auto listed = Listed(directory, args[1])) {
+                    links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
+                    if (links->Join(*listed)) {
+                        JoinOverLinks(play, *listed, *links, args[2]);
+                        break;
+                    }
+                    links.reset();
+                }
+                if (ListInternetSession(play, directory, args[1])) row = Find(play, args[1]);
+            }
             if (row) {
                 play.JoinSession(*row, args[2]);
                 break;
             }
             if (attempt == 5) throw vv::EDXPlayError("Session '" + args[1] + "' not found");
         }
-        return Converse(play, hex, directory);
+        return Converse(play, hex, directory, links.get());
     }
     return Usage();
 }

@@ -457,6 +457,9 @@ struct SessionService::State {
             if (m.linked || m.lastDial == 0 || now - m.lastDial < kRedialMs ||
                 1 + m.spareDials.size() >= kMaxDials)
                 continue;
+            // A link may have begun anew, at a port of its own.
+            if (m.tag && settings.routes)
+                if (const auto port = settings.routes->PortOf(*m.tag)) m.listenPort = *port;
             const ENetAddress a{m.ipv4, m.listenPort};
             ENetPeer* peer = enet_host_connect(host, &a, kChannels, kLinkMagic);
             m.lastDial = now;
@@ -768,6 +771,7 @@ struct SessionService::State {
                 m.peer = enet_host_connect(host, &a, kChannels, kLinkMagic);
                 if (!m.peer) continue;
                 SetTimeouts(m.peer);
+                m.lastDial = NowMs();
             } else {
                 // A player on the host's own machine is known to the host by a
                 // loopback address, which means the host's address to us.

@@ -81,6 +81,14 @@ bool IceMesh::Settled() const {
     return true;
 }
 
+void IceMesh::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
 bool IceMesh::Heard() const {
     std::lock_guard lock(mutex_);
     return !pairs_.empty();
@@ -166,7 +174,8 @@ void IceMesh::Run() {
         wake_.wait_for(lock,
                        busy ? std::chrono::duration_cast<std::chrono::milliseconds>(kBusyEvery)
                             : std::chrono::duration_cast<std::chrono::milliseconds>(kIdleEvery),
-                       [this] { return stop_; });
+                       [this] { return stop_ || woken_; });
+        woken_ = false;
     }
     std::map<std::string, Pair> pairs = std::move(pairs_);
     pairs_.clear();

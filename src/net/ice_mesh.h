@@ -72,6 +72,9 @@ class IceMesh : public SessionRoutes {
     bool Settled() const;
     // Some member has been heard of in the directory.
     bool Heard() const;
+    // Asks the directory now rather than at the next turn: something changed
+    // that the others should hear of at once.
+    void Wake();
 
   private:
     struct Pair {
@@ -98,6 +101,7 @@ class IceMesh : public SessionRoutes {
     std::vector<std::unique_ptr<IceLink>> retired_; // let go of outside the lock
     uint16_t localPort_ = 0;
     bool stop_ = false;
+    bool woken_ = false;
     std::thread thread_;
 };
 

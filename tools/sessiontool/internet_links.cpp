@@ -15,13 +15,15 @@ using Clock = std::chrono::steady_clock;
 // offering this links to the session's players; one that does not joins the
 // host at its address, as hosts that do not link this way expect.
 constexpr const char* kLinksMark = "links 1";
-// A host lists itself as linking once its first word reaches the directory,
-// within a second of being listed; a busy machine gets far longer.
-constexpr auto kHostMarkWithin = std::chrono::seconds(8);
+// A host says it links as soon as it is listed; a machine busy with other
+// work gets far longer. Only a joiner of a host that does not link this way
+// waits it out.
+constexpr auto kHostMarkWithin = std::chrono::seconds(15);
 constexpr auto kAskEvery = std::chrono::milliseconds(500);
 // Linking takes a second or two, through the relay some more; these bounds
 // are for a machine busy with other work.
 constexpr auto kLinksWithin = std::chrono::seconds(90);
+constexpr auto kOthersWithin = std::chrono::seconds(30);
 
 void Line(const std::string& text) {
     std::fputs((text + "\n").c_str(), stdout);
@@ -48,11 +50,15 @@ void InternetLinks::Host() {
 }
 
 void InternetLinks::SetHosted(const std::optional<HostedSession>& hosted) {
-    std::lock_guard lock(mutex_);
-    if (hosted)
-        self_ = hosted->host;
-    else
-        self_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        const std::optional<Membership> now = hosted ? std::optional(hosted->host) : std::nullopt;
+        if (now.has_value() == self_.has_value() && (!now || now->sessionId == self_->sessionId)) return;
+        self_ = now;
+    }
+    // Joiners look for the host among the entry's members before they link:
+    // it says so at once, not at the mesh's next turn.
+    if (mesh_) mesh_->Wake();
 }
 
 bool InternetLinks::Join(const DirectorySession& row) {
@@ -82,9 +88,21 @@ bool InternetLinks::Join(const DirectorySession& row) {
 }
 
 std::optional<uint16_t> InternetLinks::WaitForHost() {
+    auto hostLinked = [&] {
+        for (const IceMesh::LinkReport& l : mesh_->Links())
+            if (l.member == kHostMember) return l.path != LinkPath::None;
+        return false;
+    };
+    // A member that went without leaving stays in the entry for a while, and
+    // its link never comes: once the host's is up, the others get a while
+    // longer; one not linked by then is dialled all the same, and goes as
+    // any player goes whose link does not come.
     const auto until = Clock::now() + kLinksWithin;
-    while (Clock::now() < until && !mesh_->Settled())
+    std::optional<Clock::time_point> othersUntil;
+    while (Clock::now() < until && !mesh_->Settled() && (!othersUntil || Clock::now() < *othersUntil)) {
+        if (!othersUntil && hostLinked()) othersUntil = Clock::now() + kOthersWithin;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     for (const IceMesh::LinkReport& l : mesh_->Links()) {
         std::cerr << "sessiontool: link to " << l.name << " (" << l.member << "): " << LinkPathName(l.path)
                   << "\n";

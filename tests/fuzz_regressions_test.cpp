@@ -121,6 +121,8 @@ TEST(FuzzSeeds, DirectoryRequests) {
           "\5id=$ID&member=$MEMBER&secret=$MSECRET&player=P&candidates=srflx",
           "\5id=$ID&member=host&secret=$SECRET&player=H&candidates=" + std::string(1025, 'c'),
           "\6id=$ID&member=$MEMBER&secret=$MSECRET", "\6id=$ID&member=host&secret=$MSECRET",
+          "\5id=$ID&member=$MEMBER&secret=$MSECRET&player=P&candidates=&offer=host+a%7Cb&offer=host+c",
+          "\5id=$ID&member=host&secret=$SECRET&player=H&offer=$MEMBER+d&offer=$MEMBER&offer=host+e%0Af",
           "\3id=$ID&member=host&secret=$SECRET", "\5id=$ID&member=$MEMBER&secret=$MSECRET&player=P", "\x87",
           std::string("\x81name=\0&players=1&max=6&state=open&port=1", 41)});
 }

@@ -16,6 +16,7 @@
 #include <regex>
 #include <thread>
 
+#include "store/directory_client.h"
 #include "support/child_process.h"
 #include "support/score_server_process.h"
 
@@ -81,10 +82,10 @@ class Tool {
     }
     std::string Output() const { return test::ReadWholeFile(out_); }
     // Waits, with a bound no busy machine reaches, for a line matching `pattern`.
-    bool WaitForLine(const std::string& pattern) const {
+    bool WaitForLine(const std::string& pattern,
+                     std::chrono::seconds within = std::chrono::seconds(30)) const {
         const std::regex line("(^|\n)" + pattern + "\n");
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             std::chrono::steady_clock::now() < until;
+        for (auto until = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < until;
              std::this_thread::sleep_for(std::chrono::milliseconds(20)))
             if (std::regex_search(Output(), line)) return true;
         return false;
@@ -125,9 +126,9 @@ TEST(SessionToolDirectory, PlayersFoundInTheDirectoryLinkToEachOtherAndPlayOnWhe
     EXPECT_THAT(List(with({"list"})), MatchesRegex("SESSION 0 Reef 1/32 open internet\n"));
 
     Tool bob(with({"--port", FreeUdpPort(), "join", "Reef", "Bob"}));
-    ASSERT_TRUE(bob.WaitForLine("OPEN")) << bob.Output();
+    ASSERT_TRUE(bob.WaitForLine("OPEN", std::chrono::seconds(120))) << bob.Output();
     Tool carol(with({"--port", FreeUdpPort(), "join", "Reef", "Carol"}));
-    ASSERT_TRUE(carol.WaitForLine("OPEN")) << carol.Output();
+    ASSERT_TRUE(carol.WaitForLine("OPEN", std::chrono::seconds(120))) << carol.Output();
     // Every pair linked over its own link, and says so once.
     for (const auto& [who, other] : std::vector<std::pair<Tool*, std::string>>{{&host, "Bob"},
                                                                                {&host, "Carol"},
@@ -173,6 +174,42 @@ TEST(SessionToolDirectory, PlayersFoundInTheDirectoryLinkToEachOtherAndPlayOnWhe
     EXPECT_THAT(bob.Output(), Not(HasSubstr("LISTED")));
     carol.EndInput();
     EXPECT_EQ(carol.Wait(), 0);
+}
+
+// A host that lists its session but does not link through the directory (the
+// game's own, for now) is joined at its address, and whoever takes over from it
+// lists the session anew.
+TEST(SessionToolDirectory, AHostThatDoesNotLinkIsJoinedAtItsAddress) {
+    test::ScoreServerProcess service;
+    const std::string url = service.BaseUrl();
+    const std::string sessionPort = FreeUdpPort(), discoveryPort = FreeUdpPort();
+    Tool host({"--port", sessionPort, "--discovery-port", discoveryPort, "host", "Lagoon", "Alice"});
+    ASSERT_TRUE(host.WaitForLine("OPEN")) << host.Output();
+    DirectoryClient client(url);
+    const auto listed = client.Announce({.name = "Lagoon",
+                                         .players = 1,
+                                         .maxPlayers = 6,
+                                         .port = uint16_t(std::stoi(sessionPort)),
+                                         .discoveryPort = uint16_t(std::stoi(discoveryPort)),
+                                         .instance = {}});
+    ASSERT_TRUE(listed) << client.LastError();
+
+    // Its LAN question goes where no host listens: only the directory knows the session.
+    Tool joiner({"--directory", url, "--broadcast", "127.0.0.1", "--discovery-port", FreeUdpPort(),
+                 "--local-address", "127.0.0.1", "--port", FreeUdpPort(), "join", "Lagoon", "Bob"});
+    // (It first gives the host a while to say it links.)
+    ASSERT_TRUE(joiner.WaitForLine("OPEN", std::chrono::seconds(120))) << joiner.Output();
+    joiner.Say("hello at your address");
+    EXPECT_TRUE(host.WaitForLine("MSG Bob: hello at your address")) << host.Output();
+    EXPECT_THAT(joiner.Output(), Not(HasSubstr("LINK ")));
+
+    client.Withdraw(*listed);
+    host.EndInput();
+    EXPECT_EQ(host.Wait(), 0);
+    ASSERT_TRUE(joiner.WaitForLine("HOST")) << joiner.Output();
+    EXPECT_TRUE(joiner.WaitForLine("LISTED [0-9a-f]{16}")) << joiner.Output();
+    joiner.EndInput();
+    EXPECT_EQ(joiner.Wait(), 0);
 }
 
 TEST(SessionToolDirectory, SaysWhenTheInternetListCannotBeFetched) {

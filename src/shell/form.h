@@ -2,7 +2,9 @@
 // The main window object: the one long-lived owner of every component and all
 // game state. Handlers are named after the component and event they serve;
 // each group lives in the source file its section below names, and
-// docs/SHELL.md maps every file of the shell.
+// docs/SHELL.md maps every file of the shell. What a screen does with the
+// player's input is its controller's (menus, lobby, game); the window's
+// handlers do what every screen shares and hand it on.
 
 #include <cstdint>
 #include <exception>
@@ -18,6 +20,7 @@
 #include "net/game_message.h"
 #include "platform/platform.h"
 #include "shell/form_timers.h"
+#include "shell/game_controller.h"
 #include "shell/lobby_controller.h"
 #include "shell/menus_controller.h"
 #include "sprites/picture_list.h"
@@ -226,7 +229,8 @@ class TForm1 : public SeaContext {
                         std::size_t size);
     void DXPlay1Close(TCustomDXPlay& play);
     void DXPlay1SessionLost(TCustomDXPlay& play);
-    // One message from the player at `sender` in the transport's list.
+    // One message from the player at `sender` in the transport's list:
+    // checked, then handed to the lobby's controller or the game's.
     void ReceiveMessage(int sender, std::span<const uint8_t> bytes);
     // Every listed player gets a fish at its index (a joiner makes those of the
     // players already there this way); fish of players gone are dropped, and
@@ -395,9 +399,10 @@ class TForm1 : public SeaContext {
 
     // The input of each group of screens (form_keys.cpp picks the one for a
     // scene; FormKeyUp and DXDraw1Click hand it Escape, Enter and clicks).
-    ScreenController* ControllerOf(SceneId scene);
+    ScreenController& ControllerOf(SceneId scene);
     MenusController menusController_{*this};
     LobbyController lobbyController_{*this};
+    GameController gameController_{*this};
 
     FormConfig config_;
     bool closed_ = false;

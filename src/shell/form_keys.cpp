@@ -1,20 +1,27 @@
-// Keys: menu navigation, the questions, pause, the display toggle and the
-// typed fields, scene by scene.
+// Keys: what every screen shares (the navigation step, the key sum, the
+// questions' Y and N, the display toggle, the typed fields), then the
+// controller of the scene on show; which controller that is; and the way
+// back into the sea from a pause or the leave question.
 
 #include "net/game_message.h"
 #include "shell/form.h"
-#include "ui/menu_items.h"
 #include "ui/menu_nav.h"
 #include "ui/scenes.h"
 #include "ui/text_entry.h"
 
 namespace vv {
 
-// The keyboard outside the fish's own steering: menu navigation, the
-// questions, pause, the display toggle and the typed fields.
-
-ScreenController* TForm1::ControllerOf(SceneId scene) {
+ScreenController& TForm1::ControllerOf(SceneId scene) {
     switch (scene) {
+    case SceneId::MP:
+    case SceneId::MP2:
+    case SceneId::EnterIP:
+        return lobbyController_;
+    case SceneId::Game:
+    case SceneId::ExitGame:
+    case SceneId::Scelet:
+    case SceneId::GameOver2:
+        return gameController_;
     case SceneId::None:
     case SceneId::Menu:
     case SceneId::Options:
@@ -24,14 +31,9 @@ ScreenController* TForm1::ControllerOf(SceneId scene) {
     case SceneId::Clear:
     case SceneId::Exit:
     case SceneId::EnterName:
-        return &menusController_;
-    case SceneId::MP:
-    case SceneId::MP2:
-    case SceneId::EnterIP:
-        return &lobbyController_;
-    default:
-        return nullptr;
+        break;
     }
+    return menusController_;
 }
 
 void TForm1::FormKeyDown(int /*key*/, bool /*shift*/, bool /*ctrl*/, bool /*alt*/) {}
@@ -64,13 +66,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         if (key == vk::Return || key == vk::Escape || key == vk::Space) text.DialogGuard = false;
         return;
     }
-    // Any key leaves the game-over screen.
-    if (Scene == SceneId::GameOver2) {
-        Timer3.SetEnabled(false);
-        RemoveQuestionDialog();
-        EndGame();
-        return;
-    }
+    if (ControllerOf(Scene.Id()).KeyFirst(key)) return;
     // Left and Right move like Up and Down.
     if (key == vk::Left) key = vk::Up;
     if (key == vk::Right) key = vk::Down;
@@ -87,7 +83,7 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
             up ? NavigateUp(screen, menu.SelectedItem) : NavigateDown(screen, menu.SelectedItem);
         if (step.beep) Beep();
         menu.SelectedItem = step.selected;
-        if (ScreenController* c = ControllerOf(Scene.Id())) c->Navigated(step);
+        ControllerOf(Scene.Id()).Navigated(step);
     }
 
     // The key sum wraps at 32 bits.
@@ -100,40 +96,12 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
     }
 
     // Escape backs out of where the player is.
-    if (key == vk::Escape) {
-        if (Scene == SceneId::ExitGame) {
-            RemoveQuestionDialog();
-            CancelExitGame();
-            return;
-        } else if (Scene == SceneId::Game) {
-            if (!Timer2.Enabled()) {
-                EndGame();
-            } else if (world.PauseFlag) {
-                ResumeFromPause();
-            } else if (!world.SinglePlayer && !world.RoundIntro) {
-                world.LeaveAfterRound = true;
-                world.ExitConfirmed = true;
-                EndGame();
-            }
-        } else if (ScreenController* c = ControllerOf(Scene.Id())) {
-            if (c->Escape()) return;
-        }
-    }
+    if (key == vk::Escape && ControllerOf(Scene.Id()).Escape()) return;
 
     // Alt+Enter switches between window and full screen, on every screen.
     if (alt && key == vk::Return) {
         Settings.Windowed = Settings.Windowed ? 0 : 1;
         ApplyDisplayMode();
-    }
-
-    // Pause, by P or the Pause key.
-    if ((key == 'P' || key == vk::Pause) && Scene == SceneId::Game && world.SinglePlayer) {
-        if (world.PauseFlag) {
-            ResumeFromPause();
-        } else {
-            world.PauseFlag = true;
-            Timer2.SetEnabled(true);
-        }
     }
 
     // F5 asks for the multiplayer score table to be rebuilt.
@@ -145,24 +113,15 @@ void TForm1::FormKeyUp(int key, bool /*shift*/, bool /*ctrl*/, bool alt) {
         if (const char c = RoundFieldChar(key)) text.RoundsText.Append(c);
         if (key == vk::Back) text.RoundsText.PopBack();
     }
-    // The screen's own keys: the server address.
-    if (ScreenController* c = ControllerOf(Scene.Id())) c->Key(key);
+    // The screen's own keys: pause, the server address.
+    ControllerOf(Scene.Id()).Key(key);
 
-    // Enter or Space answers and activates.
-    if ((key == vk::Return || key == vk::Space) && !alt) {
-        const int item = menu.SelectedItem;
-        if (Scene == SceneId::Game) {
-            if (Timer2.Enabled() && !world.SinglePlayer && !world.RoundIntro) {
-                world.LeaveAfterRound = true;
-                world.ExitConfirmed = true;
-                EndGame();
-            }
-        } else if (Scene == SceneId::ExitGame) {
-            AnswerExitGame(item == answer::Yes);
-        } else if (ScreenController* c = ControllerOf(Scene.Id()); !c || !c->Enter(item)) {
-            menu.ClickNeedsHover = false;
-            DXDraw1Click();
-        }
+    // Enter or Space answers and activates; where it does not, it acts as a
+    // click on the selected item.
+    if ((key == vk::Return || key == vk::Space) && !alt &&
+        !ControllerOf(Scene.Id()).Enter(menu.SelectedItem)) {
+        menu.ClickNeedsHover = false;
+        DXDraw1Click();
     }
 }
 

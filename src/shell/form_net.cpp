@@ -1,15 +1,11 @@
-// The session's events and the one receive handler, which checks every other
-// player's message and applies it to this machine's game (the room's through
-// the lobby's controller).
+// The session's events and the one receive handler, which checks every
+// other player's message and hands it to the lobby or the game.
 
 #include <vector>
 
 #include "shell/form.h"
 #include "ui/scenes.h"
-#include "world/hud.h"
 #include "world/player.h"
-#include "world/rounds.h"
-#include "world/rules.h"
 #include "world/sea_messages.h"
 
 namespace vv {
@@ -114,107 +110,7 @@ void TForm1::ReceiveMessage(int sender, std::span<const uint8_t> bytes) {
     const auto checked = CheckGameMessage(*decoded);
     if (!checked) return;
     // The room's messages are the lobby's, the rest the round's.
-    if (lobbyController_.Receive(sender, *fish, *checked)) return;
-    const GameMessage* m = &checked->message;
-    TPlayer* own = world.LocalFish();
-    const uint8_t arg = m->Argument;
-    switch (checked->Kind()) {
-    case MsgKind::AskStart:
-        // Only a player in the game knows the sea it is played in; one still
-        // in the room would answer with a stale one.
-        if (InRunningGame()) SendStartReply(*this, world.BackgroundVariant);
-        break;
-    case MsgKind::AskScores:
-        if (own) SendScoreReply(*this, own->Frags, own->Score);
-        break;
-    case MsgKind::StartReply:
-        if (net.PendingAsk == msg::AskStart && Scene != SceneId::Game) JoinRunningGame(arg);
-        break;
-    case MsgKind::ScoreReply:
-        // Every player answers, and every answer counts: the table needs them all.
-        if (net.PendingAsk == msg::AskScores) {
-            fish->Score = m->Value32;
-            fish->Frags = m->Value16;
-            world.TableDirty = true;
-            const uint32_t plain = uint32_t(m->Value32) ^ 1u;
-            if (int64_t(world.BestScore) < int64_t(plain)) {
-                world.BestScore = int32_t(plain);
-                world.BestPlayer = uint8_t(sender);
-            }
-        }
-        break;
-    case MsgKind::FishGone:
-        // The results already built keep the player's row.
-        fish->Kill();
-        break;
-    case MsgKind::HazardSpawned:
-        ApplyHazardSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
-        break;
-    case MsgKind::ParalysisAll:
-        ApplyParalysisAll(*this);
-        break;
-    case MsgKind::ParalysisSelf:
-        ApplyParalysisSelf(*this, sender);
-        break;
-    case MsgKind::FishGrew:
-        ApplyFishGrew(*this, sender, arg, m->Value16);
-        break;
-    case MsgKind::GameStarted:
-        SendAskStart(*this);
-        break;
-    case MsgKind::RoundOver: {
-        const uint16_t round = RoundOf(world, m->Value16);
-        // The host leaving the results settles nothing about any round.
-        if (arg == round_over::WonBySender)
-            ClaimRound(*this, round, fish->PlayerId);
-        else if (arg == round_over::HostEndedRound)
-            VoidRound(*this, round);
-        // Results already up (ours, or another end that crossed this one)
-        // only take the settled credit.
-        if (!ShowFinalResults(*this, round)) break;
-        world.BestPlayer = world.LocalIndex;
-        world.BestScore = own ? int32_t(PlainScoreOf(*own)) : 0;
-        world.PauseFlag = false;
-        // The results replace an intro or an open question: both would
-        // otherwise keep the results from showing and the leave keys from acting.
-        world.RoundIntro = false;
-        if (Scene == SceneId::ExitGame) Scene = SceneId::Game;
-        SendAskScores(*this);
-        RemoveQuestionDialog();
-        break;
-    }
-    case MsgKind::FishSpawned:
-        ApplyFishSpawned(*this, arg, uint16_t(m->Value16), m->Value32);
-        break;
-    case MsgKind::ExitCancelled:
-        // Another player's pause is that player's own: only a real pause here
-        // ends with it, never an intro, the results, or this player's session.
-        if (Scene == SceneId::Game && Timer2.Enabled() && world.PauseFlag) {
-            world.PauseFlag = false;
-            Timer2.SetEnabled(false);
-        }
-        break;
-    case MsgKind::FishEaten: {
-        // The value names the victim; 0 comes from older peers, which only
-        // ever play two, so the victim is this machine's fish.
-        const uint32_t victimId = uint32_t(m->Value32);
-        const int victim = victimId == 0 ? world.LocalIndex : DXPlay1->Players().IndexOf(victimId);
-        const TPlayer* prey = world.PlayerFishAt(victim);
-        if (!prey || prey->IsDead()) break;
-        ApplyFishEaten(*this, sender, victim, m->Value16);
-        break;
-    }
-    case MsgKind::RoundWon: {
-        // A round this machine has left, or a game whose results are up,
-        // takes only the credit: the round starts nowhere alone.
-        const uint16_t round = RoundOf(world, m->Value16);
-        ClaimRound(*this, round, fish->PlayerId);
-        StartRoundAfter(*this, round);
-        break;
-    }
-    default:
-        break;
-    }
+    if (!lobbyController_.Receive(sender, *fish, *checked)) gameController_.Receive(sender, *fish, *checked);
 }
 
 } // namespace vv

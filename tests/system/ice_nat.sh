@@ -8,7 +8,7 @@
 # that picks a new port for every destination (fully random, "symmetric")
 # punching cannot work and the link goes through the relay. Messages go both
 # ways over either path, in order. Two players behind one NAT link directly.
-# Then a session of three players in three homes, every pair on its own link.
+# Then a session of four players in three homes, every pair on its own link.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them, and the processes it started, whatever happens.
@@ -185,10 +185,11 @@ pair relayed c b relay
 pair samehome a a2 direct
 
 # ---------------------------------------------------------------- a session of three
-# A session hosted in home a and joined from homes b and c: every player links
-# to every other (a and b punch through their NATs, c's random ports need the
+# A session hosted in home a and joined from homes b and c and from the second
+# machine in home a: every player links to every other (across home a's LAN
+# directly, a and b punch through their NATs, c's random ports need the
 # relay), messages go every way in order, and when the host leaves, b takes
-# over, the entry goes and b and c play on.
+# over, the entry goes and the others play on.
 # A player's input is a pipe only the script writes to: the players started
 # later must not hold it open too, or closing it would not end the player.
 INPUTS=()
@@ -219,7 +220,12 @@ t0=$(now_ms)
 start_player pc c join Deep Pc
 wait_for "$WORK/s-pc.log" '^OPEN$' 120 || fail "session: Pc did not get in"
 echo "session: Pc was in the room $(($(now_ms) - t0)) ms after it started (relayed)"
-for link in "pa Pb direct" "pa Pc relay" "pb Pa direct" "pb Pc relay" "pc Pa relay" "pc Pb relay"; do
+t0=$(now_ms)
+start_player pd a2 join Deep Pd
+wait_for "$WORK/s-pd.log" '^OPEN$' 120 || fail "session: Pd did not get in"
+echo "session: Pd was in the room $(($(now_ms) - t0)) ms after it started (beside the host, behind its NAT)"
+for link in "pa Pb direct" "pa Pc relay" "pa Pd direct" "pb Pa direct" "pb Pc relay" "pb Pd direct" \
+    "pc Pa relay" "pc Pb relay" "pc Pd relay" "pd Pa direct" "pd Pb direct" "pd Pc relay"; do
     set -- $link
     wait_for "$WORK/s-$1.log" "^LINK $2 " 120 || fail "session: $1 did not link to $2"
     grep -Eq "^LINK $2 $3 [0-9]+$" "$WORK/s-$1.log" ||
@@ -227,10 +233,10 @@ for link in "pa Pb direct" "pa Pc relay" "pb Pa direct" "pb Pc relay" "pc Pa rel
 done
 echo "session: $(grep -h '^LINK' "$WORK"/s-p?.log | tr '\n' ' ')"
 for i in 1 2 3; do
-    for p in pa pb pc; do say $p "$p says $i"; done
+    for p in pa pb pc pd; do say $p "$p says $i"; done
 done
-for to in pa pb pc; do
-    for from in pa pb pc; do
+for to in pa pb pc pd; do
+    for from in pa pb pc pd; do
         [ "$to" = "$from" ] && continue
         sender=P${from#p}
         wait_for "$WORK/s-$to.log" "^MSG $sender: $from says 3$" 60 || fail "session: $to missed $from's messages"
@@ -253,7 +259,9 @@ done
 [ "$listed" = no ] || fail "session: the entry stayed after its host left"
 say pc "after the host"
 wait_for "$WORK/s-pb.log" "^MSG Pc: after the host$" 60 || fail "session: Pb did not hear Pc after the hand-over"
+wait_for "$WORK/s-pd.log" "^MSG Pc: after the host$" 60 || fail "session: Pd did not hear Pc after the hand-over"
 close_input pb
 close_input pc
-wait "$PID_pb" "$PID_pc" 2>/dev/null
+close_input pd
+wait "$PID_pb" "$PID_pc" "$PID_pd" 2>/dev/null
 echo "ok"

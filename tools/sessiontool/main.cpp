@@ -54,12 +54,12 @@ constexpr const char* kUsage =
     "             (or INTERNET UNAVAILABLE REASON); host announces the session there,\n"
     "             keeps it listed while hosting and withdraws it on leaving (LISTED ID,\n"
     "             or UNLISTED REASON while it cannot), as does a player who takes over\n"
-    "             as host; join looks a session up there by name when the LAN does not\n"
-    "             have it. Its players then link to each other with no forwarded port\n"
-    "             (directly, through their NATs, or through the service's relay) and\n"
-    "             each link prints LINK PLAYER direct|relay RTT-MS once up; a host that\n"
-    "             does not link this way is joined at its public address. A player who\n"
-    "             takes over such a session plays on unlisted\n"
+    "             as host; join looks a session up there by name before the LAN. Its\n"
+    "             players link to each other with no forwarded port (directly,\n"
+    "             through their NATs, or through the service's relay) and each link\n"
+    "             prints LINK PLAYER direct|relay RTT-MS once up; a host that does not\n"
+    "             link this way is joined as before, on the LAN or at its public\n"
+    "             address. A player who takes over such a session plays on unlisted\n"
     "  --local-address ADDRESS\n"
     "             offer only this address of this machine for links (repeatable;\n"
     "             default: every interface's but loopback)\n"
@@ -379,22 +379,27 @@ int Run(std::vector<std::string> args) {
         const std::string lanAddress = args.size() == 4 ? args[3] : "";
         const uint16_t lanDiscoveryPort = play.DiscoveryPort;
         std::unique_ptr<vv::tool::InternetLinks> links;
+        std::string notLinking;
         for (int attempt = 0;; ++attempt) {
+            // A session in the directory whose players link through it is
+            // joined that way even when the LAN shows it too: its players
+            // elsewhere are reachable only over links.
+            const auto listed = directory.empty() ? std::nullopt : Listed(directory, args[1]);
+            if (listed && listed->id != notLinking) {
+                links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
+                if (links->Join(*listed)) {
+                    JoinOverLinks(play, *listed, *links, args[2]);
+                    break;
+                }
+                links.reset();
+                notLinking = listed->id; // asked once is enough
+            }
             SetAddress(play, lanAddress);
             play.DiscoveryPort = lanDiscoveryPort;
             play.ListSessions();
             std::optional<std::size_t> row = Find(play, args[1]);
-            if (!row && !directory.empty()) {
-                if (const auto listed = Listed(directory, args[1])) {
-                    links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
-                    if (links->Join(*listed)) {
-                        JoinOverLinks(play, *listed, *links, args[2]);
-                        break;
-                    }
-                    links.reset();
-                }
-                if (ListInternetSession(play, directory, args[1])) row = Find(play, args[1]);
-            }
+            if (!row && !directory.empty() && ListInternetSession(play, directory, args[1]))
+                row = Find(play, args[1]);
             if (row) {
                 play.JoinSession(*row, args[2]);
                 break;

@@ -12,11 +12,11 @@
 #include "net/game_message.h"
 #include "platform/cp1251.h"
 #include "platform/keys.h"
-#include "ui/scenes.h"
 #include "support/lobby_fixture.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_text.h"
 #include "ui/results_table.h"
+#include "ui/scenes.h"
 #include "world/player.h"
 
 namespace vv::test {
@@ -340,7 +340,9 @@ TEST_F(LobbyTest, AJoinWaitsFiveSecondsAtMostForASilentPlayer) {
     Harness* self = nullptr;
     Harness& bob = net.Add("Bob", "GAME", [&] {
         ++passes;
-        self->clock().Advance(100);
+        // Time passes for the question only: the handshake before it runs on
+        // the real clock, and on a busy machine takes more passes.
+        if (self->form().DXPlay1->IsOpen()) self->clock().Advance(100);
         // The notice stays up for the whole wait: red in the middle of its line.
         bool red = false;
         for (int x = 330; x <= 470 && !red; ++x)

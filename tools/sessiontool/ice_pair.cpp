@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "internet_links.h"
 #include "net/ice_link.h"
 #include "store/directory_client.h"
 
@@ -33,26 +34,6 @@ void Line(const std::string& text) {
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// The relay our service names for this player, which answers STUN too.
-IceServers ServersFor(DirectoryClient& client, const Membership& m) {
-    IceServers s;
-    const auto relay = client.Relay(m);
-    if (!relay) {
-        std::cerr << "sessiontool: no relay: " << client.LastError() << "\n";
-        return s;
-    }
-    for (const std::string& uri : relay->uris) {
-        if (const auto turn = ParseIceUri(uri, "turn")) {
-            s.turnHost = s.stunHost = turn->first;
-            s.turnPort = s.stunPort = turn->second;
-            s.turnUsername = relay->username;
-            s.turnPassword = relay->password;
-            break;
-        }
-    }
-    return s;
 }
 
 // Offers this player's description until the other player's is there; one
@@ -244,7 +225,7 @@ int IcePair(const std::string& directory, bool host, const std::string& session,
             return 1;
         }
     }
-    IceServers servers = ServersFor(client, *self);
+    IceServers servers = RelayServersFor(client, *self);
     std::string tried, why;
     std::unique_ptr<IceLink> link = Attempt(client, *self, player, host, servers, bound.port, "", tried, why);
     if (!link && !tried.empty() && servers.turnPort) {

@@ -7,6 +7,25 @@
 
 namespace vv::tool {
 
+IceServers RelayServersFor(DirectoryClient& client, const Membership& m) {
+    IceServers s;
+    const auto relay = client.Relay(m);
+    if (!relay) {
+        std::cerr << "sessiontool: no relay: " << client.LastError() << "\n";
+        return s;
+    }
+    for (const std::string& uri : relay->uris) {
+        if (const auto turn = ParseIceUri(uri, "turn")) {
+            s.turnHost = s.stunHost = turn->first;
+            s.turnPort = s.stunPort = turn->second;
+            s.turnUsername = relay->username;
+            s.turnPassword = relay->password;
+            break;
+        }
+    }
+    return s;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,23 +137,8 @@ std::optional<IceServers> InternetLinks::Servers() {
         self = self_;
     }
     if (!self) return std::nullopt;
-    IceServers s;
+    IceServers s = RelayServersFor(client_, *self);
     s.localAddresses = localAddresses_;
-    const auto relay = client_.Relay(*self);
-    if (!relay) {
-        // Without our relay only direct and punched paths are tried.
-        std::cerr << "sessiontool: no relay: " << client_.LastError() << "\n";
-        return s;
-    }
-    for (const std::string& uri : relay->uris) {
-        if (const auto turn = ParseIceUri(uri, "turn")) {
-            s.turnHost = s.stunHost = turn->first;
-            s.turnPort = s.stunPort = turn->second;
-            s.turnUsername = relay->username;
-            s.turnPassword = relay->password;
-            break;
-        }
-    }
     return s;
 }
 

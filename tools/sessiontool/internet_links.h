@@ -17,6 +17,10 @@
 
 namespace vv::tool {
 
+// The relay our service names for this player, which answers STUN too; no
+// relay (only direct and punched paths) when the service gives none.
+IceServers RelayServersFor(DirectoryClient& client, const Membership& m);
+
 class InternetLinks {
   public:
     // `localAddresses`: what to offer as this machine's own (empty: every

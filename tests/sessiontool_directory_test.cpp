@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +16,7 @@
 
 #include "store/directory_client.h"
 #include "support/child_process.h"
+#include "support/harness.h"
 #include "support/score_server_process.h"
 
 namespace vv {
@@ -33,15 +32,7 @@ std::string ToolBinary() {
 
 // A UDP port nothing on this machine holds right now.
 std::string FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return std::to_string(ntohs(a.sin_port));
+    return std::to_string(test::FreeUdpPort());
 }
 
 // One sessiontool run, its input a pipe the test holds and its output a file.

@@ -1,9 +1,7 @@
 #include "support/turn_relay.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,21 +9,14 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/harness.h"
 
 namespace vv::test {
 
 namespace {
 
 std::string FreePort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return std::to_string(ntohs(a.sin_port));
+    return std::to_string(FreeUdpPort());
 }
 
 // Runs a program to its end with its output in `log`; its exit status.

@@ -36,26 +36,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-    echo "FAIL: $*"
-    for f in "$WORK"/*.log; do
-        [ -f "$f" ] && { echo "--- $(basename "$f")"; tail -n 60 "$f"; }
-    done
-    exit 1
-}
-
-now_ms() { date +%s%3N; }
-
-# wait_for FILE REGEX SECONDS: as soon as the line is there; the bound is for
-# a machine busy with other work, never a time the line is expected within.
-wait_for() {
-    local until=$(($(now_ms) + $3 * 1000))
-    while [ "$(now_ms)" -lt "$until" ]; do
-        grep -Eq "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
+LOG_TAIL=60
+# shellcheck source=lib/log_lines.sh
+source "$(dirname "$0")/lib/log_lines.sh"
 
 [ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
 [ -x "$SERVICE" ] || fail "no service at $SERVICE"

@@ -29,15 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    for f in "$WORK"/*.log; do
-        [ -f "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
-    done
-    exit 1
-}
-
-now_ms() { date +%s%3N; }
+LOG_TAIL=20
+# shellcheck source=lib/log_lines.sh
+source "$(dirname "$0")/lib/log_lines.sh"
 
 [ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"

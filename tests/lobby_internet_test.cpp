@@ -1,7 +1,9 @@
 // Internet play in the game list against our real service on loopback: a
-// created game announced and listed beside the LAN's, joined from there, and
-// listed again under a new host; a service that cannot be reached; and the
-// settings file that turns it on.
+// created game announced and listed beside the LAN's, joined from there over
+// links, by another game and by sessiontool, and sessiontool's joined by the
+// game; a host that does not link, joined at its address and listed again
+// under a new host; a join given up while it links; a service that cannot be
+// reached; and the settings file that turns it on.
 
 #include <gtest/gtest.h>
 
@@ -12,15 +14,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "platform/cp1251.h"
 #include "platform/keys.h"
-#include "ui/scenes.h"
 #include "store/directory_client.h"
 #include "store/internet_settings.h"
 #include "support/lobby_fixture.h"
 #include "support/score_server_process.h"
+#include "support/session_tool.h"
 #include "ui/lobby_text.h"
+#include "ui/scenes.h"
 
 namespace vv::test {
 namespace {
@@ -48,15 +52,16 @@ class LobbyInternetTest : public ::testing::Test {
     ScoreServerProcess service{{"--limit-list", "100000", "--limit-directory", "100000"}};
     LobbyNet net;
 
-    Harness& Add(const std::string& player, bool announce, const std::string& url) {
-        Harness& h = net.Add(player);
+    Harness& Add(const std::string& player, bool announce, const std::string& url,
+                 std::function<void()> networkWait = {}) {
+        Harness& h = net.Add(player, "GAME", std::move(networkWait));
         h->Internet = InternetSettings{.list = true, .announce = announce, .service = url};
         return h;
     }
     // A game whose LAN listings nobody else's reach: only the directory
     // brings the others to it.
-    Harness& AddApart(const std::string& player, bool announce) {
-        Harness& h = Add(player, announce, service.BaseUrl());
+    Harness& AddApart(const std::string& player, bool announce, std::function<void()> networkWait = {}) {
+        Harness& h = Add(player, announce, service.BaseUrl(), std::move(networkWait));
         h->DXPlay1->DiscoveryPort = FreeUdpPort();
         return h;
     }
@@ -75,13 +80,41 @@ class LobbyInternetTest : public ::testing::Test {
     }
 };
 
-TEST_F(LobbyInternetTest, AnAnnouncedGameIsListedJoinedAndListedAgainByItsNewHost) {
+// The row of `bob`'s listing that shows the session `host` created.
+int RowOf(Harness& bob, Harness& host) {
+    for (int i = 0; i < bob->LobbySessionCount(); ++i)
+        if (bob->ListedSession(i).Instance == host->DXPlay1->OpenSessionInstance()) return i;
+    return -1;
+}
+
+// The row of the internet session called `name` in `h`'s listing.
+int InternetRow(Harness& h, const std::string& name) {
+    for (int i = h->LanSessionCount(); i < h->LobbySessionCount(); ++i)
+        if (h->ListedSession(i).Name == name) return i;
+    return -1;
+}
+
+// Whether player `other` of `h`'s session is reached over an internet link.
+bool OverLinks(Harness& h, const std::string& other) {
+    const TDXPlayPlayers& players = h->DXPlay1->Players();
+    for (int i = 0; i < players.Count(); ++i)
+        if (players[i].Name == other) {
+            const auto link = h->DXPlay1->Link(players[i].Id);
+            return link && link->tag.has_value();
+        }
+    return false;
+}
+
+bool Printed(const SessionTool& tool, const std::string& pattern) {
+    return std::regex_search(tool.Output(), std::regex("(^|\n)" + pattern + "\n"));
+}
+
+TEST_F(LobbyInternetTest, AnAnnouncedGameIsListedAndJoinedOverLinks) {
     Harness& alice = AddApart("Alice", true);
     Harness& bob = AddApart("Bob", true);
     Harness& carol = Add("Carol", true, service.BaseUrl()); // on the LAN's port
     Harness& dave = Add("Dave", false, service.BaseUrl());
     const std::string alicePort = std::to_string(alice->DXPlay1->DiscoveryPort);
-    const std::string bobPort = std::to_string(bob->DXPlay1->DiscoveryPort);
 
     Host(alice);
     Host(carol);
@@ -101,28 +134,148 @@ TEST_F(LobbyInternetTest, AnAnnouncedGameIsListedJoinedAndListedAgainByItsNewHos
     EXPECT_EQ(DescribeListing(dave->lobby, 2).caption, Utf8ToCp1251("в локальной сети и в интернете"));
     EXPECT_TRUE(DescribeListing(dave->lobby, 2).internet.empty());
 
-    // Bob's LAN has nobody: he joins Alice's game from its internet row.
+    // Bob's LAN has nobody: he joins Alice's game from its internet row, and
+    // they reach each other over their link.
     OpenLobby(bob);
     ASSERT_EQ(bob->LanSessionCount(), 0);
-    int row = -1;
-    for (int i = 0; i < bob->LobbySessionCount(); ++i)
-        if (bob->ListedSession(i).Instance == alice->DXPlay1->OpenSessionInstance()) row = i;
+    const int row = RowOf(bob, alice);
     ASSERT_GE(row, 0);
     bob.click(at::RowX, at::RowY(row));
     net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
     ASSERT_EQ(bob->Scene, scene::MP2);
     ASSERT_TRUE(net.RunUntil([&] { return alice->DXPlay1->Players().Count() == 2; }));
+    EXPECT_EQ(alice->DXPlay1->Players()[1].Name, "Bob");
     EXPECT_EQ(bob->DXPlay1->Players()[1].Name, "Alice");
+    EXPECT_TRUE(OverLinks(bob, "Alice"));
+    EXPECT_TRUE(OverLinks(alice, "Bob"));
+    // Both rooms show both players.
+    ASSERT_TRUE(net.RunUntil([&] { return alice->LobbyView().players.size() == 2; }));
+    EXPECT_EQ(bob->LobbyView().players.size(), 2u);
     // The host's entry counts the newcomer at once, not at its next refresh.
     ASSERT_TRUE(ListedAs({"GAME 2/6 " + alicePort, "GAME 1/6 " + carolPort}))
         << ::testing::PrintToString(Listing(service.BaseUrl()));
 
-    // Alice leaves: her entry goes with her, and Bob, who hosts now, lists
-    // the game anew where he can be reached.
+    // Alice leaves: her entry goes with her, and Bob, who hosts now, plays
+    // on unlisted: a newcomer could not link to the others through an entry
+    // of his.
     net.WhileOthersRun(alice, [&] { alice.click(at::BackX, at::BackY); });
     ASSERT_TRUE(net.RunUntil([&] { return bob->DXPlay1->IsHost(); }));
-    EXPECT_TRUE(ListedAs({"GAME 1/6 " + bobPort, "GAME 1/6 " + carolPort}))
+    EXPECT_TRUE(ListedAs({"GAME 1/6 " + carolPort})) << ::testing::PrintToString(Listing(service.BaseUrl()));
+    net.Run(20);
+    EXPECT_EQ(Listing(service.BaseUrl()), std::vector<std::string>{"GAME 1/6 " + carolPort});
+    EXPECT_TRUE(bob->DXPlay1->IsOpen());
+}
+
+TEST_F(LobbyInternetTest, TheGameAndSessiontoolJoinEachOthersInternetSessions) {
+    const std::string url = service.BaseUrl();
+    // sessiontool asks its LAN where nobody answers and offers loopback for links.
+    auto tool = [&](std::vector<std::string> command) {
+        std::vector<std::string> args{"--directory",      url,
+                                      "--broadcast",      "127.0.0.1",
+                                      "--discovery-port", std::to_string(FreeUdpPort()),
+                                      "--local-address",  "127.0.0.1",
+                                      "--port",           std::to_string(FreeUdpPort())};
+        args.insert(args.end(), command.begin(), command.end());
+        return args;
+    };
+
+    // The game hosts; sessiontool finds it in the directory and links to it.
+    Harness& alice = AddApart("Alice", true);
+    Host(alice);
+    ASSERT_TRUE(ListedAs({"GAME 1/6 " + std::to_string(alice->DXPlay1->DiscoveryPort)}));
+    SessionTool bob(tool({"join", "GAME", "Bob"}));
+    ASSERT_TRUE(net.RunUntil([&] { return Printed(bob, "LINK Alice direct [0-9]+"); }, 120000))
+        << bob.Output();
+    ASSERT_TRUE(net.RunUntil([&] { return alice->DXPlay1->Players().Count() == 2; })) << bob.Output();
+    EXPECT_EQ(alice->DXPlay1->Players()[1].Name, "Bob");
+    EXPECT_TRUE(OverLinks(alice, "Bob"));
+
+    // sessiontool hosts; the game finds it among the internet rows and links
+    // to it. sessiontool does not answer the game's question about its room:
+    // the game's clock moves on through that wait.
+    SessionTool carol(tool({"host", "Reef", "Carol"}));
+    ASSERT_TRUE(carol.WaitForLine("LISTED [0-9a-f]{16}")) << carol.Output();
+    Harness* self = nullptr;
+    Harness& dave = AddApart("Dave", false, [&] {
+        if (self->form().DXPlay1->IsOpen()) self->clock().Advance(100);
+    });
+    self = &dave;
+    OpenLobby(dave);
+    const int row = InternetRow(dave, "Reef");
+    ASSERT_GE(row, 0);
+    dave.click(at::RowX, at::RowY(row));
+    net.WhileOthersRun(dave, [&] { dave.click(at::JoinX, at::JoinY); });
+    ASSERT_EQ(dave->Scene, scene::MP2) << carol.Output();
+    ASSERT_EQ(dave->DXPlay1->Players().Count(), 2);
+    EXPECT_EQ(dave->DXPlay1->Players()[1].Name, "Carol");
+    EXPECT_TRUE(OverLinks(dave, "Carol"));
+    EXPECT_TRUE(net.RunUntil([&] { return Printed(carol, "LINK Dave direct [0-9]+"); })) << carol.Output();
+    EXPECT_TRUE(Printed(carol, "ADD [0-9]+ Dave")) << carol.Output();
+}
+
+TEST_F(LobbyInternetTest, AHostThatDoesNotLinkIsJoinedAtItsAddressAndListedAgainByItsNewHost) {
+    // Carol hosts without announcing; the test lists her game as a host that
+    // does not link would (an older game).
+    Harness& carol = AddApart("Carol", false);
+    Harness& dave = AddApart("Dave", true);
+    Host(carol);
+    DirectoryClient client(service.BaseUrl());
+    const auto listed = client.Announce({.name = "GAME",
+                                         .players = 1,
+                                         .maxPlayers = 6,
+                                         .port = carol->DXPlay1->SessionPort(),
+                                         .discoveryPort = carol->DXPlay1->DiscoveryPort,
+                                         .instance = InstanceText(carol->DXPlay1->OpenSessionInstance())});
+    ASSERT_TRUE(listed) << client.LastError();
+
+    // Dave gives her a while to say she links, then asks her at her address.
+    OpenLobby(dave);
+    const int row = RowOf(dave, carol);
+    ASSERT_GE(row, 0);
+    dave.click(at::RowX, at::RowY(row));
+    net.WhileOthersRun(dave, [&] { dave.click(at::JoinX, at::JoinY); });
+    ASSERT_EQ(dave->Scene, scene::MP2);
+    ASSERT_TRUE(net.RunUntil([&] { return carol->DXPlay1->Players().Count() == 2; }));
+    EXPECT_FALSE(OverLinks(dave, "Carol"));
+
+    // Carol leaves; Dave, who hosts now, lists the game where he can be reached.
+    client.Withdraw(*listed);
+    net.WhileOthersRun(carol, [&] { carol.click(at::BackX, at::BackY); });
+    ASSERT_TRUE(net.RunUntil([&] { return dave->DXPlay1->IsHost(); }));
+    EXPECT_TRUE(ListedAs({"GAME 1/6 " + std::to_string(dave->DXPlay1->DiscoveryPort)}))
         << ::testing::PrintToString(Listing(service.BaseUrl()));
+}
+
+TEST_F(LobbyInternetTest, EscapeGivesUpAJoinWaitingForItsLinks) {
+    // An entry whose host never says it links: a join waits for it.
+    DirectoryClient client(service.BaseUrl());
+    ASSERT_TRUE(client.Announce({.name = "GHOST",
+                                 .players = 1,
+                                 .maxPlayers = 6,
+                                 .port = FreeUdpPort(),
+                                 .discoveryPort = FreeUdpPort(),
+                                 .instance = {}}))
+        << client.LastError();
+    int passes = 0;
+    Harness* self = nullptr;
+    Harness& bob = AddApart("Bob", false, [&] {
+        if (++passes != 20) return;
+        WindowEvent e;
+        e.kind = WindowEvent::Kind::KeyUp;
+        e.key = vk::Escape;
+        self->post(e);
+    });
+    self = &bob;
+    OpenLobby(bob);
+    const int row = InternetRow(bob, "GHOST");
+    ASSERT_GE(row, 0);
+    bob.click(at::RowX, at::RowY(row));
+    bob.click(at::JoinX, at::JoinY);
+    // Given up where it was: no session, no error, the list on show.
+    EXPECT_GE(passes, 20);
+    EXPECT_FALSE(bob->DXPlay1->IsOpen());
+    EXPECT_EQ(bob->Scene, scene::MP);
+    EXPECT_TRUE(bob.shell().boxes.empty());
 }
 
 TEST_F(LobbyInternetTest, AServiceThatCannotBeReachedLeavesTheLanListWhole) {

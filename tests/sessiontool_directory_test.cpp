@@ -6,18 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
-#include <regex>
-#include <thread>
 
 #include "store/directory_client.h"
-#include "support/child_process.h"
 #include "support/harness.h"
 #include "support/score_server_process.h"
+#include "support/session_tool.h"
 
 namespace vv {
 namespace {
@@ -26,68 +21,12 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 
-std::string ToolBinary() {
-    return std::string(VV_TOOLS_DIR) + "/sessiontool";
-}
-
 // A UDP port nothing on this machine holds right now.
 std::string FreeUdpPort() {
     return std::to_string(test::FreeUdpPort());
 }
 
-// One sessiontool run, its input a pipe the test holds and its output a file.
-class Tool {
-  public:
-    explicit Tool(std::vector<std::string> args) : out_(dir_.Path() + "/out") {
-        int input[2];
-        if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        const int output = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        args.insert(args.begin(), ToolBinary());
-        test::ChildSetup setup;
-        setup.stdinFd = input[0];
-        setup.stdoutFd = setup.stderrFd = output;
-        pid_ = test::StartChild(args, setup);
-        close(input[0]);
-        close(output);
-        input_ = input[1];
-    }
-    ~Tool() {
-        EndInput();
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            test::WaitChild(pid_);
-        }
-    }
-
-    void Say(const std::string& line) {
-        EXPECT_EQ(write(input_, (line + "\n").data(), line.size() + 1), ssize_t(line.size() + 1));
-    }
-    void EndInput() {
-        if (input_ >= 0) close(input_);
-        input_ = -1;
-    }
-    int Wait() {
-        const int status = test::WaitChild(pid_);
-        pid_ = -1;
-        return status;
-    }
-    std::string Output() const { return test::ReadWholeFile(out_); }
-    // Waits, with a bound no busy machine reaches, for a line matching `pattern`.
-    bool WaitForLine(const std::string& pattern,
-                     std::chrono::seconds within = std::chrono::seconds(30)) const {
-        const std::regex line("(^|\n)" + pattern + "\n");
-        for (auto until = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-            if (std::regex_search(Output(), line)) return true;
-        return false;
-    }
-
-  private:
-    test::TempDir dir_;
-    std::string out_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-};
+using Tool = test::SessionTool;
 
 // What `list` prints, run to its end.
 std::string List(const std::vector<std::string>& args) {
@@ -167,8 +106,8 @@ TEST(SessionToolDirectory, PlayersFoundInTheDirectoryLinkToEachOtherAndPlayOnWhe
     EXPECT_EQ(carol.Wait(), 0);
 }
 
-// A host that lists its session but does not link through the directory (the
-// game's own, for now) is joined at its address, and whoever takes over from it
+// A host that lists its session but does not link through the directory (an
+// older one) is joined at its address, and whoever takes over from it
 // lists the session anew.
 TEST(SessionToolDirectory, AHostThatDoesNotLinkIsJoinedAtItsAddress) {
     test::ScoreServerProcess service;

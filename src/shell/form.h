@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "shell/form_timers.h"
 #include "shell/game_controller.h"
+#include "shell/internet_links.h"
 #include "shell/lobby_controller.h"
 #include "shell/menus_controller.h"
 #include "sprites/picture_list.h"
@@ -63,6 +64,10 @@ struct FormConfig {
     // Internet play as set here rather than by Internet.cfg: tests keep their
     // games off any service but their own.
     std::optional<InternetSettings> internet;
+    // The addresses of this machine offered to the other players of an
+    // internet session for links; empty: every interface's but loopback.
+    // Tests on one machine offer loopback.
+    std::vector<std::string> linkAddresses;
 };
 
 class TForm1 : public SeaContext {
@@ -360,10 +365,12 @@ class TForm1 : public SeaContext {
     void DropSessionFish();
     // Waits for `playerId`'s answer to our lobby question; true when it came.
     bool WaitForLobbyReply(uint32_t playerId);
-    void PumpWhileWaiting();
+    // Both true when the player gave up the wait: Escape released, or the
+    // window's close asked for (which is asked again once the wait is over).
+    bool PumpWhileWaiting();
     // One pass of any wait on the network: the window answered, the wait
     // notice kept up.
-    void WaitPass();
+    bool WaitPass();
     bool closeRequested_ = false;
     int waitPasses_ = 0;
 
@@ -378,12 +385,29 @@ class TForm1 : public SeaContext {
     // session as it is now. False (and the help line says why) when the
     // host's answer shows it cannot be joined.
     bool JoinInternetSession(const DirectorySession& row);
+    // Joins a row whose host links its players through the directory: this
+    // player links to all of them first. Nothing when the host does not link
+    // this way; false when the player gave up the wait.
+    std::optional<bool> JoinOverLinks(const DirectorySession& row);
+    std::shared_ptr<InternetLinks> NewLinks() const;
+    // Creates the session the lobby names, with links to whoever joins it
+    // when it is to be announced.
+    void OpenHostedSession();
     void RetireAnnouncer();
+    void RetireLinks();
     // The internet rows of the current listing, after the LAN's.
     std::vector<DirectorySession> internetSessions_;
     std::unique_ptr<SessionAnnouncer> announcer_;
     NetGuid announcedInstance_;
-    // Announcers withdrawing their entries, which nobody waits for.
+    // The links of the internet session open now, made before it opened:
+    // its host's when this player created it and announces it, else its
+    // joiner's. A joiner who takes over plays on over them, unlisted: the
+    // others are named by places in an entry only the creator holds.
+    std::shared_ptr<InternetLinks> links_;
+    bool linksJoined_ = false;
+    NetGuid linksInstance_;
+    // Announcers withdrawing their entries, and links let go of (with a
+    // request of theirs maybe under way), which nobody waits for.
     std::vector<std::future<void>> retiring_;
 
     // What a game reads of the sea world (game_world_hooks.cpp; the other

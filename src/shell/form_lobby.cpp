@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/keys.h"
 #include "shell/form.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_items.h"
@@ -166,7 +167,7 @@ void TForm1::LobbyCreate() {
 
     if (DXPlay1->ProviderName().empty()) UseTcpIpProvider();
     DXPlay1->MaxPlayers = SeaState::kPlayerSlots;
-    DXPlay1->OpenSession(true, Settings.SessionName.Str(), Settings.NetPlayerName.Str());
+    OpenHostedSession();
     SyncPlayerFish();
     EnterRoom();
 }
@@ -269,20 +270,27 @@ bool TForm1::WaitForLobbyReply(uint32_t playerId) {
     }
 }
 
-void TForm1::WaitPass() {
-    PumpWhileWaiting();
+bool TForm1::WaitPass() {
+    const bool givenUp = PumpWhileWaiting();
     // The notice is drawn again now and then: a window uncovered meanwhile
     // would otherwise show nothing until the join is through.
     if (++waitPasses_ % kNoticeEveryPasses == 0) ShowWaitNotice();
+    return givenUp;
 }
 
-void TForm1::PumpWhileWaiting() {
+bool TForm1::PumpWhileWaiting() {
     using K = WindowEvent::Kind;
     WindowEvent e;
+    bool givenUp = false;
     while (platform.display->PollEvent(e)) {
         if (e.kind == K::CloseQuery) {
             // Asked again once the join is through, on the screen it leads to.
             closeRequested_ = true;
+            givenUp = true;
+        } else if (e.kind == K::KeyUp && e.key == vk::Escape) {
+            // A wait that may last is given up by the key that leaves a screen;
+            // its press went by while the notice asked the player to wait.
+            givenUp = true;
         } else if (e.kind == K::Activate) {
             active_ = true;
         } else if (e.kind == K::Deactivate) {
@@ -294,6 +302,7 @@ void TForm1::PumpWhileWaiting() {
     }
     Guarded([&] { DXPlay1->Poll(); });
     if (config_.networkWait) config_.networkWait();
+    return givenUp;
 }
 
 void TForm1::DropSessionFish() {

@@ -113,6 +113,7 @@ Harness::Harness(Options options) {
     config.seed = options.seed;
     config.networkWait = options.networkWait;
     config.internet = options.internet;
+    config.linkAddresses = options.linkAddresses;
     form_ = std::make_unique<TForm1>(std::move(platform), config);
     // A test game never asks the real network: its listings go to the
     // loopback network, on a discovery port of its own so it finds no game of

@@ -53,6 +53,9 @@ class Harness {
         // asks a service the test did not start. None: the file decides.
         std::optional<InternetSettings> internet =
             InternetSettings{.list = false, .announce = false, .service = {}};
+        // An internet session's links are offered on loopback, the one
+        // network a test may count on.
+        std::vector<std::string> linkAddresses{"127.0.0.1"};
     };
 
     Harness() : Harness(Options{}) {}

@@ -32,8 +32,13 @@ void LobbyNet::WhileOthersRun(Harness& actor, const std::function<void()>& actio
     std::atomic<bool> finished{false};
     std::thread others([&] {
         while (!finished.load()) {
+            // What their loops do between frames: the session's events, and
+            // keeping a hosted session listed and its links told of it.
             for (auto& p : players_)
-                if (p.get() != &actor) p->form().DXPlay1->Poll();
+                if (p.get() != &actor) {
+                    p->form().DXPlay1->Poll();
+                    p->form().KeepListed();
+                }
             for (TDXPlay* peer : peers_)
                 peer->Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

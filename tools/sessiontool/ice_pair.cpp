@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "internet_links.h"
 #include "net/ice_link.h"
+#include "shell/internet_links.h"
 #include "store/directory_client.h"
 
 namespace vv::tool {
@@ -226,6 +226,7 @@ int IcePair(const std::string& directory, bool host, const std::string& session,
         }
     }
     IceServers servers = RelayServersFor(client, *self);
+    if (!servers.turnPort) std::cerr << "sessiontool: no relay: " << client.LastError() << "\n";
     std::string tried, why;
     std::unique_ptr<IceLink> link = Attempt(client, *self, player, host, servers, bound.port, "", tried, why);
     if (!link && !tried.empty() && servers.turnPort) {

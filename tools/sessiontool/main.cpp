@@ -29,8 +29,9 @@
 #include <vector>
 
 #include "ice_pair.h"
-#include "internet_links.h"
+#include "link_lines.h"
 #include "net/dxplay.h"
+#include "shell/internet_links.h"
 #include "store/directory_client.h"
 #include "store/session_announcer.h"
 
@@ -199,7 +200,7 @@ std::optional<vv::DirectorySession> Listed(const std::string& directory, const s
 
 // Joins a listed session whose players link through the directory: once the
 // links are up, the host is asked in at its link's loopback port.
-void JoinOverLinks(TDXPlay& play, const vv::DirectorySession& listed, vv::tool::InternetLinks& links,
+void JoinOverLinks(TDXPlay& play, const vv::DirectorySession& listed, vv::InternetLinks& links,
                    const std::string& player) {
     const auto port = links.WaitForHost();
     if (!port) throw vv::EDXPlayError("Session " + listed.name + " does not answer: no path to its host");
@@ -212,6 +213,12 @@ void JoinOverLinks(TDXPlay& play, const vv::DirectorySession& listed, vv::tool::
     row.Players = listed.players;
     row.MaxPlayers = listed.maxPlayers;
     play.JoinSession(row, player);
+}
+
+std::unique_ptr<vv::InternetLinks> NewLinks(const std::string& directory, const std::string& player,
+                                            const std::vector<std::string>& localAddresses) {
+    return std::make_unique<vv::InternetLinks>(vv::InternetLinks::Options{
+        .service = directory, .player = player, .localAddresses = localAddresses, .log = vv::tool::LogLink});
 }
 
 // What a line of input asks for: a pause, a message, or nothing (after an error).
@@ -260,8 +267,9 @@ std::unique_ptr<vv::SessionAnnouncer> Announce(TDXPlay& play, const std::string&
 
 // Sends every line of standard input until it ends or the session does.
 // `links`: the session's players are linked through the directory.
-int Converse(TDXPlay& play, bool hex, const std::string& directory, vv::tool::InternetLinks* links) {
+int Converse(TDXPlay& play, bool hex, const std::string& directory, vv::InternetLinks* links) {
     std::unique_ptr<vv::SessionAnnouncer> announcer;
+    vv::tool::LinkLines lines;
     bool wasHost = false;
     // Players linked through the directory are named by their places in its
     // entry, which only the session's creator holds: a player who takes over
@@ -276,7 +284,7 @@ int Converse(TDXPlay& play, bool hex, const std::string& directory, vv::tool::In
         }
         if (links) {
             if (announcer) links->SetHosted(announcer->Hosted());
-            links->Report(play);
+            lines.Report(play, *links);
         }
     };
     reportHost();
@@ -363,9 +371,9 @@ int Run(std::vector<std::string> args) {
     if (command == "list" && args.size() <= 2) return List(play, args.size() == 2 ? args[1] : "", directory);
     if (command == "host" && args.size() == 3) {
         play.UseProvider(vv::kTcpIpProvider);
-        std::unique_ptr<vv::tool::InternetLinks> links;
+        std::unique_ptr<vv::InternetLinks> links;
         if (!directory.empty()) {
-            links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
+            links = NewLinks(directory, args[2], localAddresses);
             links->Host();
             play.Routes = links->Mesh();
         }
@@ -378,7 +386,7 @@ int Run(std::vector<std::string> args) {
         // first listing; ask a few times before giving up.
         const std::string lanAddress = args.size() == 4 ? args[3] : "";
         const uint16_t lanDiscoveryPort = play.DiscoveryPort;
-        std::unique_ptr<vv::tool::InternetLinks> links;
+        std::unique_ptr<vv::InternetLinks> links;
         std::string notLinking;
         for (int attempt = 0;; ++attempt) {
             // A session in the directory whose players link through it is
@@ -386,7 +394,7 @@ int Run(std::vector<std::string> args) {
             // elsewhere are reachable only over links.
             const auto listed = directory.empty() ? std::nullopt : Listed(directory, args[1]);
             if (listed && listed->id != notLinking) {
-                links = std::make_unique<vv::tool::InternetLinks>(directory, args[2], localAddresses);
+                links = NewLinks(directory, args[2], localAddresses);
                 if (links->Join(*listed)) {
                     JoinOverLinks(play, *listed, *links, args[2]);
                     break;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two players in homes behind real Linux NAT (nftables masquerading in
 # network namespaces) link with no forwarded port: a public namespace runs
-# our service and a TURN relay (coturn); each home's router masquerades its
+# our service and a TURN relay (coturn, refusing private peers as the shipped
+# example does); each home's router masquerades its
 # home onto the public network and, as home routers do, lets in nothing it
 # did not ask for. Behind NATs that keep a port per source (endpoint-
 # independent mapping) the players punch a path through both; behind a NAT
@@ -18,8 +19,6 @@ BUILD=${1:?usage: ice_nat.sh BUILD_DIR}
 BIN=$(cd "$BUILD" && pwd)/bin
 TOOL=$BIN/sessiontool
 SERVICE=$BIN/vodovorot-scores
-TURN=/usr/sbin/turnserver
-[ -x "$TURN" ] || TURN=/usr/bin/turnserver
 ID=vn$$
 PUB=${ID}p
 WORK=$(mktemp -d)
@@ -39,72 +38,17 @@ trap 'exit 1' INT TERM
 LOG_TAIL=60
 # shellcheck source=lib/log_lines.sh
 source "$(dirname "$0")/lib/log_lines.sh"
+# shellcheck source=lib/nat_homes.sh
+source "$(dirname "$0")/lib/nat_homes.sh"
 
 [ -x "$TOOL" ] || fail "no sessiontool at $TOOL"
 [ -x "$SERVICE" ] || fail "no service at $SERVICE"
-[ -x "$TURN" ] || fail "no coturn; scripts/deps.sh installs it"
 command -v nft >/dev/null || fail "no nft; scripts/deps.sh installs nftables"
 [ "$(id -u)" -eq 0 ] || fail "must run as root to make network namespaces"
 
 # ---------------------------------------------------------------- the network
-# The public network 10.99.0.0/24 on a bridge in $PUB, which holds .1.
-ip netns add "$PUB" || fail "cannot create network namespaces"
-NAMESPACES+=("$PUB")
-ip -n "$PUB" link add br0 type bridge || fail "cannot create a bridge"
-ip -n "$PUB" addr add 10.99.0.1/24 dev br0
-ip -n "$PUB" link set br0 up
-ip -n "$PUB" link set lo up
-
-# resident NAME N SUFFIX K: a machine ${ID}hNAME$SUFFIX at 192.168.N.K in
-# home NAME, wired to its router's LAN bridge.
-resident() {
-    local name=$1 n=$2 ns=${ID}h$1$3 k=$4
-    ip netns add "$ns" || fail "cannot create namespace $ns"
-    NAMESPACES+=("$ns")
-    ip -n "${ID}r$name" link add "lan$k" type veth peer name eth0 netns "$ns" || fail "cannot create veth"
-    ip -n "${ID}r$name" link set "lan$k" master lan up
-    ip -n "$ns" addr add "192.168.$n.$k/24" dev eth0
-    ip -n "$ns" link set eth0 up
-    ip -n "$ns" link set lo up
-    ip -n "$ns" route add default via "192.168.$n.1"
-}
-
-# home NAME N [fully-random]: a router namespace ${ID}rNAME at 10.99.0.(N+1)
-# masquerading the home's machine ${ID}hNAME (192.168.N.2) behind it, keeping
-# a port per source where it can (endpoint-independent mapping), or with
-# "fully-random" a new random port for every destination.
-home() {
-    local name=$1 n=$2 router=${ID}r$1 random=${3:-}
-    ip netns add "$router" || fail "cannot create namespace $router"
-    NAMESPACES+=("$router")
-    ip -n "$router" link add wan type veth peer name "up$name" netns "$PUB" || fail "cannot create veth"
-    ip -n "$PUB" link set "up$name" master br0 up
-    ip -n "$router" addr add "10.99.0.$((n + 1))/24" dev wan
-    ip -n "$router" link set wan up
-    ip -n "$router" link set lo up
-    ip -n "$router" link add lan type bridge || fail "cannot create a bridge"
-    ip -n "$router" addr add "192.168.$n.1/24" dev lan
-    ip -n "$router" link set lan up
-    resident "$name" "$n" "" 2
-    ip netns exec "$router" sysctl -qw net.ipv4.ip_forward=1
-    # As a home router's firewall does, nothing unasked-for comes in: a
-    # stray packet would otherwise leave a connection entry behind that
-    # takes the very port the home's own answer must go out from.
-    ip netns exec "$router" nft -f - <<NFT || fail "cannot set up NAT in $router"
-table ip nat {
-    chain post {
-        type nat hook postrouting priority srcnat;
-        oifname "wan" masquerade $random
-    }
-}
-table inet guard {
-    chain input {
-        type filter hook input priority filter;
-        iifname "wan" ct state new drop
-    }
-}
-NFT
-}
+# The public network, and homes behind their NATs on it (lib/nat_homes.sh).
+nat_public
 home a 1
 home b 2
 home c 3 fully-random
@@ -112,19 +56,7 @@ home c 3 fully-random
 resident a 1 2 3
 
 # ---------------------------------------------------------------- service and relay
-SECRET=$WORK/turn.secret
-head -c 48 /dev/urandom | base64 | tr -d '\n=+/' >"$SECRET"
-ip netns exec "$PUB" "$TURN" -n --listening-ip=10.99.0.1 --relay-ip=10.99.0.1 --listening-port=3478 \
-    --min-port=50000 --max-port=50100 --use-auth-secret --static-auth-secret="$(cat "$SECRET")" \
-    --realm=vodovorot.test --no-tls --no-dtls --no-cli --log-file=stdout --simple-log \
-    --pidfile="$WORK/turn.pid" --userdb="$WORK/turn.db" >"$WORK/relay.log" 2>&1 &
-PIDS+=($!)
-ip netns exec "$PUB" "$SERVICE" --listen 10.99.0.1:8631 --db "$WORK/scores.db" \
-    --secret-file "$WORK/server.secret" --turn-secret-file "$SECRET" --turn-uri turn:10.99.0.1:3478 \
-    >"$WORK/service.log" 2>&1 &
-PIDS+=($!)
-wait_for "$WORK/service.log" 'listening on' 60 || fail "the service did not start"
-URL=http://10.99.0.1:8631
+service_and_relay
 
 # pair NAME HOSTHOME JOINHOME EXPECTED: a host and a joiner meet in the
 # directory and must link by EXPECTED, then talk both ways.

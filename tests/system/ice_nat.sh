@@ -9,7 +9,8 @@
 # that picks a new port for every destination (fully random, "symmetric")
 # punching cannot work and the link goes through the relay. Messages go both
 # ways over either path, in order. Two players behind one NAT link directly.
-# Then a session of four players in three homes, every pair on its own link.
+# Then a session of four players in three homes, every pair on its own link;
+# last, a relayed session through a relay that gives up allocations.
 #
 # Makes its own namespaces (root needed; it fails rather than skips without)
 # and removes them, and the processes it started, whatever happens.
@@ -22,6 +23,7 @@ SERVICE=$BIN/vodovorot-scores
 ID=vn$$
 PUB=${ID}p
 WORK=$(mktemp -d)
+TOP=$WORK
 PIDS=()
 NAMESPACES=()
 FDS=()
@@ -30,7 +32,7 @@ cleanup() {
     for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
-    rm -rf "$WORK"
+    rm -rf "$TOP"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -179,4 +181,36 @@ close_input pb
 close_input pc
 close_input pd
 wait "$PID_pb" "$PID_pc" "$PID_pd" 2>/dev/null
+
+# ---------------------------------------------------------------- a relay that drops allocations
+# A second internet, whose relay takes any peer and whose machine has no
+# route beyond its own network: the relay's send to a home's private address
+# (a pair every agent checks) fails there, and coturn drops that allocation,
+# so the first try of a link that needs the relay fails whole. The pair tries
+# again through the relay alone, and the session is made all the same.
+ID=${ID}u
+PUB=${ID}p
+WORK=$TOP/u
+mkdir -p "$WORK"
+nat_public unrouted
+home b 2
+home c 3 fully-random
+RELAY_PEERS=any service_and_relay
+start_player qb b host Shallow Qb
+wait_for "$WORK/s-qb.log" '^LISTED ' 60 || fail "second internet: the host was not listed"
+t0=$(now_ms)
+start_player qc c join Shallow Qc
+wait_for "$WORK/s-qc.log" '^OPEN$' 120 || fail "second internet: Qc did not get in"
+echo "second internet: Qc was in the room $(($(now_ms) - t0)) ms after it started (relayed, the relay dropping allocations)"
+for link in "qb Qc" "qc Qb"; do
+    set -- $link
+    wait_for "$WORK/s-$1.log" "^LINK $2 " 120 || fail "second internet: $1 did not link to $2"
+    grep -Eq "^LINK $2 relay [0-9]+$" "$WORK/s-$1.log" ||
+        fail "second internet: $1 linked to $2 by $(grep "^LINK $2 " "$WORK/s-$1.log"), not relay"
+done
+say qc "over the relay"
+wait_for "$WORK/s-qb.log" "^MSG Qc: over the relay$" 60 || fail "second internet: Qb did not hear Qc"
+close_input qb
+close_input qc
+wait "$PID_qb" "$PID_qc" 2>/dev/null
 echo "ok"

@@ -3,8 +3,8 @@
 
 Runs inside the test's switch namespace on the ports taken off its bridge:
 every Ethernet frame that comes in on one port goes out on each of the others
-after DELAY_MS, unless it is lost (LOSS_PERCENT, drawn per copy). UDP
-checksums are filled in again, because the players' veths leave them to
+after DELAY_MS, unless it is lost (LOSS_PERCENT, drawn per copy). UDP and
+TCP checksums are filled in again, because the players' veths leave them to
 offloading that a raw socket does not do.
 
 With --jitter, each copy waits up to JITTER_MS more, drawn per copy, so
@@ -33,21 +33,29 @@ def checksum(data: bytes) -> int:
     return ~total & 0xFFFF
 
 
-def fix_udp_checksum(frame: bytes) -> bytes:
+# Where each protocol keeps its checksum in its header.
+CHECKSUM_AT = {17: 6, 6: 16}
+
+
+def fix_checksum(frame: bytes) -> bytes:
     if len(frame) < 34 or frame[12:14] != b"\x08\x00":
         return frame
     ihl = (frame[14] & 15) * 4
-    if frame[23] != 17 or len(frame) < 14 + ihl + 8:
+    protocol = frame[23]
+    at = CHECKSUM_AT.get(protocol)
+    if at is None or len(frame) < 14 + ihl + at + 2:
         return frame
     total_length = struct.unpack("!H", frame[16:18])[0]
-    udp = bytearray(frame[14 + ihl : 14 + total_length])
-    if len(udp) < 8:
+    segment = bytearray(frame[14 + ihl : 14 + total_length])
+    if len(segment) < at + 2:
         return frame
-    udp[6:8] = b"\0\0"
-    pseudo = frame[26:34] + struct.pack("!BBH", 0, 17, len(udp))
-    value = checksum(pseudo + bytes(udp)) or 0xFFFF
-    udp[6:8] = struct.pack("!H", value)
-    return frame[: 14 + ihl] + bytes(udp) + frame[14 + total_length :]
+    segment[at : at + 2] = b"\0\0"
+    pseudo = frame[26:34] + struct.pack("!BBH", 0, protocol, len(segment))
+    value = checksum(pseudo + bytes(segment))
+    if protocol == 17:
+        value = value or 0xFFFF  # 0 means "no checksum" in UDP
+    segment[at : at + 2] = struct.pack("!H", value)
+    return frame[: 14 + ihl] + bytes(segment) + frame[14 + total_length :]
 
 
 def main() -> None:
@@ -73,7 +81,7 @@ def main() -> None:
             frame, address = s.recvfrom(65535)
             if address[2] == PACKET_OUTGOING:
                 continue
-            frame = fix_udp_checksum(frame)
+            frame = fix_checksum(frame)
             now = time.monotonic()
             for out in ports:
                 if out is not s and random.random() >= loss:

@@ -9,19 +9,65 @@
 TURN=/usr/sbin/turnserver
 [ -x "$TURN" ] || TURN=/usr/bin/turnserver
 
-# nat_public [unrouted]: the public network 10.99.0.0/24 on a bridge in
-# $PUB, which holds .1. As on the internet, what $PUB sends to an address it
-# cannot place (a home's private one) goes to a gateway and is lost there;
-# "unrouted" leaves that route out, so such a send fails at once instead.
+# nat_public [unrouted]: the public network 10.99.0.0/24, with $PUB at .1.
+# As on the internet, what $PUB sends to an address it cannot place (a home's
+# private one) goes to a gateway and is lost there; "unrouted" leaves that
+# route out, so such a send fails at once instead.
+#
+# With NAT_DELAY set (ms), every crossing of the public network takes that
+# long: netem on each port of its bridge, or where the kernel has no netem the
+# slow hub of lossy_hub.py in place of the bridge (NAT_SLOW says which; start
+# the hub with nat_public_up once every home is there). $PUB's address is then
+# on a port of its own, so what reaches it is slowed too.
 nat_public() {
     ip netns add "$PUB" || fail "cannot create network namespaces"
     NAMESPACES+=("$PUB")
-    ip -n "$PUB" link add br0 type bridge || fail "cannot create a bridge"
-    ip -n "$PUB" addr add 10.99.0.1/24 dev br0
-    ip -n "$PUB" link set br0 up
     ip -n "$PUB" link set lo up
+    local dev=br0
+    NAT_SLOW=
+    if [ -n "${NAT_DELAY:-}" ]; then
+        dev=pub
+        ip -n "$PUB" link add pub type veth peer name uppub || fail "cannot create veth"
+        ip -n "$PUB" link set pub up
+        NAT_SLOW=hub
+        ip -n "$PUB" link set uppub up
+        if ip netns exec "$PUB" tc qdisc add dev uppub root netem delay "${NAT_DELAY}ms" 2>/dev/null; then
+            NAT_SLOW=netem
+            ip netns exec "$PUB" tc qdisc del dev uppub root
+        fi
+    fi
+    if [ "$NAT_SLOW" != hub ]; then
+        ip -n "$PUB" link add br0 type bridge || fail "cannot create a bridge"
+        ip -n "$PUB" link set br0 up
+    fi
+    [ -n "$NAT_SLOW" ] && nat_port uppub
+    ip -n "$PUB" addr add 10.99.0.1/24 dev "$dev"
     [ "${1:-}" = unrouted ] || ip -n "$PUB" route add default via 10.99.0.254 ||
         fail "cannot route the public network"
+}
+
+# nat_port PORT: $PUB's end of a line onto the public network.
+nat_port() {
+    case "$NAT_SLOW" in
+    hub) ip -n "$PUB" link set "$1" up ;;
+    netem)
+        ip -n "$PUB" link set "$1" master br0 up
+        ip netns exec "$PUB" tc qdisc add dev "$1" root netem delay "${NAT_DELAY}ms" ||
+            fail "cannot slow $1 down"
+        ;;
+    *) ip -n "$PUB" link set "$1" master br0 up ;;
+    esac
+}
+
+# nat_public_up: the slow hub started over every port, when there is one.
+nat_public_up() {
+    [ "$NAT_SLOW" = hub ] || return 0
+    local ports
+    ports=$(ip -n "$PUB" -o link show | awk -F': ' '{sub(/@.*/, "", $2); print $2}' | grep '^up')
+    ip netns exec "$PUB" python3 "$(dirname "${BASH_SOURCE[0]}")/../lossy_hub.py" "$NAT_DELAY" 0 $ports \
+        >"$WORK/hub.log" 2>&1 &
+    PIDS+=($!)
+    wait_for "$WORK/hub.log" '^hub up' 30 || fail "the slow hub did not start"
 }
 
 # resident NAME N SUFFIX K: a machine ${ID}hNAME$SUFFIX at 192.168.N.K in
@@ -48,7 +94,7 @@ home() {
     ip netns add "$router" || fail "cannot create namespace $router"
     NAMESPACES+=("$router")
     ip -n "$router" link add wan type veth peer name "up$name" netns "$PUB" || fail "cannot create veth"
-    ip -n "$PUB" link set "up$name" master br0 up
+    nat_port "up$name"
     ip -n "$router" addr add "10.99.0.$((n + 1))/24" dev wan
     ip -n "$router" link set wan up
     ip -n "$router" link set lo up

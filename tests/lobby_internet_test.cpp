@@ -1,9 +1,10 @@
 // Internet play in the game list against our real service on loopback: a
 // created game announced and listed beside the LAN's, joined from there over
-// links, by another game and by sessiontool, and sessiontool's joined by the
-// game; a host that does not link, joined at its address and listed again
-// under a new host; a join given up while it links; a service that cannot be
-// reached; and the settings file that turns it on.
+// links, by another game, by a game on its host's LAN and by sessiontool,
+// and sessiontool's joined by the game; a host that does not link, joined at
+// its address and listed again under a new host; a join given up while it
+// links; a service that cannot be reached; and the settings file that turns
+// it on.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,37 @@ TEST_F(LobbyInternetTest, AnAnnouncedGameIsListedAndJoinedOverLinks) {
     net.Run(20);
     EXPECT_EQ(Listing(service.BaseUrl()), std::vector<std::string>{"GAME 1/6 " + carolPort});
     EXPECT_TRUE(bob->DXPlay1->IsOpen());
+}
+
+TEST_F(LobbyInternetTest, APlayerOnTheHostsLanLinksToThoseWhoCameFromTheInternet) {
+    Harness& carol = Add("Carol", true, service.BaseUrl()); // on the LAN's port
+    Harness& bob = AddApart("Bob", false);
+    Harness& dave = Add("Dave", false, service.BaseUrl());
+    Host(carol);
+    ASSERT_TRUE(ListedAs({"GAME 1/6 " + std::to_string(carol->DXPlay1->DiscoveryPort)}));
+
+    // Bob comes from the internet.
+    OpenLobby(bob);
+    const int row = RowOf(bob, carol);
+    ASSERT_GE(row, bob->LanSessionCount());
+    bob.click(at::RowX, at::RowY(row));
+    net.WhileOthersRun(bob, [&] { bob.click(at::JoinX, at::JoinY); });
+    ASSERT_EQ(bob->Scene, scene::MP2);
+
+    // Dave finds the game on his LAN, its one row, and joins it there: Bob
+    // is reachable only over a link, so Dave links to both.
+    OpenLobby(dave);
+    ASSERT_EQ(dave->LobbySessionCount(), 1);
+    ASSERT_EQ(dave->LanSessionCount(), 1);
+    net.WhileOthersRun(dave, [&] { dave.click(at::JoinX, at::JoinY); });
+    ASSERT_EQ(dave->Scene, scene::MP2);
+    ASSERT_TRUE(net.RunUntil([&] {
+        return carol->DXPlay1->Players().Count() == 3 && bob->DXPlay1->Players().Count() == 3 &&
+               dave->DXPlay1->Players().Count() == 3;
+    }));
+    EXPECT_TRUE(OverLinks(dave, "Carol"));
+    EXPECT_TRUE(OverLinks(dave, "Bob"));
+    EXPECT_TRUE(OverLinks(bob, "Dave"));
 }
 
 TEST_F(LobbyInternetTest, TheGameAndSessiontoolJoinEachOthersInternetSessions) {

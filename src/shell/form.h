@@ -385,6 +385,9 @@ class TForm1 : public SeaContext {
     // session as it is now. False (and the help line says why) when the
     // host's answer shows it cannot be joined.
     bool JoinInternetSession(const DirectorySession& row);
+    // Joins the LAN's row `row`, over links when the directory lists that
+    // game too. False when the player gave up the wait.
+    bool JoinLanSession(int row);
     // Joins a row whose host links its players through the directory: this
     // player links to all of them first. Nothing when the host does not link
     // this way; false when the player gave up the wait.
@@ -397,6 +400,8 @@ class TForm1 : public SeaContext {
     void RetireLinks();
     // The internet rows of the current listing, after the LAN's.
     std::vector<DirectorySession> internetSessions_;
+    // The entries of games the LAN's listing shows as well.
+    std::vector<DirectorySession> lanTwins_;
     std::unique_ptr<SessionAnnouncer> announcer_;
     NetGuid announcedInstance_;
     // The links of the internet session open now, made before it opened:

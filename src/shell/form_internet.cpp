@@ -46,16 +46,31 @@ void TForm1::TakeInternetListing(std::future<InternetListing>& asked) {
         lobby.InternetUnavailable = true;
         return;
     }
-    // A game announced from this network is also found on it, where joining
-    // is direct: it is shown once, as a LAN game.
+    // A game announced from this network is also found on it: it is shown
+    // once, as a LAN game, and its entry kept for joining it.
     const int lan = LanSessionCount();
     for (DirectorySession& d : *rows) {
         const auto instance = ParseInstance(d.instance);
         bool onLan = false;
         for (int i = 0; i < lan && instance; ++i)
             onLan = onLan || DXPlay1->SessionNames()[std::size_t(i)].Instance == *instance;
-        if (!onLan) internetSessions_.push_back(std::move(d));
+        (onLan ? lanTwins_ : internetSessions_).push_back(std::move(d));
     }
+}
+
+bool TForm1::JoinLanSession(int row) {
+    const NetGuid instance = DXPlay1->SessionNames()[std::size_t(row)].Instance;
+    // An announced game's players link to each other through the directory:
+    // one on its host's LAN links to them too, since those who came from
+    // elsewhere are reachable only over links.
+    for (const DirectorySession& twin : lanTwins_) {
+        if (ParseInstance(twin.instance) != instance) continue;
+        RetireLinks();
+        if (const std::optional<bool> linked = JoinOverLinks(twin)) return *linked;
+        break;
+    }
+    DXPlay1->JoinSession(std::size_t(row), Settings.NetPlayerName.Str());
+    return true;
 }
 
 std::shared_ptr<InternetLinks> TForm1::NewLinks() const {

@@ -95,6 +95,7 @@ void TForm1::ListAndFill() {
     // The service is asked while the LAN is, so the slower of the two sets
     // the wait. A typed address is asked alone, as the player meant.
     internetSessions_.clear();
+    lanTwins_.clear();
     lobby.InternetAsked = Internet.list && lobby.ListedAddress.empty();
     lobby.InternetUnavailable = false;
     std::future<InternetListing> internet;
@@ -197,7 +198,7 @@ void TForm1::LobbyJoin() {
     DXPlay1->MaxPlayers = SeaState::kPlayerSlots;
     try {
         if (row < LanSessionCount()) {
-            DXPlay1->JoinSession(row, Settings.NetPlayerName.Str());
+            if (!JoinLanSession(row)) return;
         } else if (!JoinInternetSession(internetSessions_[row - std::size_t(LanSessionCount())])) {
             return;
         }

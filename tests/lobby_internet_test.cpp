@@ -278,7 +278,7 @@ TEST_F(LobbyInternetTest, AHostThatDoesNotLinkIsJoinedAtItsAddressAndListedAgain
         << ::testing::PrintToString(Listing(service.BaseUrl()));
 }
 
-TEST_F(LobbyInternetTest, EscapeGivesUpAJoinWaitingForItsLinks) {
+TEST_F(LobbyInternetTest, EscapeOrTheCloseBoxGivesUpAJoinWaitingForItsLinks) {
     // An entry whose host never says it links: a join waits for it.
     DirectoryClient client(service.BaseUrl());
     ASSERT_TRUE(client.Announce({.name = "GHOST",
@@ -288,26 +288,39 @@ TEST_F(LobbyInternetTest, EscapeGivesUpAJoinWaitingForItsLinks) {
                                  .discoveryPort = FreeUdpPort(),
                                  .instance = {}}))
         << client.LastError();
-    int passes = 0;
-    Harness* self = nullptr;
-    Harness& bob = AddApart("Bob", false, [&] {
-        if (++passes != 20) return;
-        WindowEvent e;
-        e.kind = WindowEvent::Kind::KeyUp;
-        e.key = vk::Escape;
-        self->post(e);
-    });
-    self = &bob;
-    OpenLobby(bob);
-    const int row = InternetRow(bob, "GHOST");
-    ASSERT_GE(row, 0);
-    bob.click(at::RowX, at::RowY(row));
-    bob.click(at::JoinX, at::JoinY);
-    // Given up where it was: no session, no error, the list on show.
-    EXPECT_GE(passes, 20);
-    EXPECT_FALSE(bob->DXPlay1->IsOpen());
-    EXPECT_EQ(bob->Scene, scene::MP);
-    EXPECT_TRUE(bob.shell().boxes.empty());
+    struct Case {
+        const char* what;
+        WindowEvent::Kind kind;
+        int key;
+        std::string_view after; // the scene once the wait is given up
+    } cases[] = {
+        {"Escape", WindowEvent::Kind::KeyUp, vk::Escape, scene::MP},
+        // The close box is then asked as ever: on the list, "Exit?".
+        {"the close box", WindowEvent::Kind::CloseQuery, 0, scene::Exit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int passes = 0;
+        Harness* self = nullptr;
+        Harness& bob = AddApart("Bob", false, [&] {
+            if (++passes != 20) return;
+            WindowEvent e;
+            e.kind = c.kind;
+            e.key = c.key;
+            self->post(e);
+        });
+        self = &bob;
+        OpenLobby(bob);
+        const int row = InternetRow(bob, "GHOST");
+        ASSERT_GE(row, 0);
+        bob.click(at::RowX, at::RowY(row));
+        bob.click(at::JoinX, at::JoinY);
+        // Given up where it was: no session, no error.
+        EXPECT_GE(passes, 20);
+        EXPECT_FALSE(bob->DXPlay1->IsOpen());
+        EXPECT_EQ(bob->Scene, c.after);
+        EXPECT_TRUE(bob.shell().boxes.empty());
+    }
 }
 
 TEST_F(LobbyInternetTest, AServiceThatCannotBeReachedLeavesTheLanListWhole) {

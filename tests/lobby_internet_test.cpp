@@ -300,10 +300,12 @@ TEST_F(LobbyInternetTest, EscapeOrTheCloseBoxGivesUpAJoinWaitingForItsLinks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Passes of the join's wait only: the listing before it waits too.
+        bool joining = false;
         int passes = 0;
         Harness* self = nullptr;
         Harness& bob = AddApart("Bob", false, [&] {
-            if (++passes != 20) return;
+            if (!joining || ++passes != 20) return;
             WindowEvent e;
             e.kind = c.kind;
             e.key = c.key;
@@ -314,6 +316,7 @@ TEST_F(LobbyInternetTest, EscapeOrTheCloseBoxGivesUpAJoinWaitingForItsLinks) {
         const int row = InternetRow(bob, "GHOST");
         ASSERT_GE(row, 0);
         bob.click(at::RowX, at::RowY(row));
+        joining = true;
         bob.click(at::JoinX, at::JoinY);
         // Given up where it was: no session, no error.
         EXPECT_GE(passes, 20);

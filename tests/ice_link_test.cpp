@@ -106,6 +106,8 @@ void LinkAndTalk(Player& host, Player& joiner, LinkPath expected) {
     }
     EXPECT_EQ(host.link->Path(), expected);
     EXPECT_EQ(joiner.link->Path(), expected);
+    EXPECT_FALSE(host.link->Failed());
+    EXPECT_FALSE(joiner.link->Failed());
 }
 
 class IceLinkTest : public ::testing::Test {
@@ -160,6 +162,21 @@ TEST_F(IceLinkTest, ARelayedLinkCarriesTheSameConversation) {
 
     Player host(true, hostServers), joiner(false, joinerServers);
     LinkAndTalk(host, joiner, LinkPath::Relay);
+}
+
+// The agent checks no pair at all when the other side offers only addresses
+// of another family, so it never says the link failed: the link does, in time.
+TEST_F(IceLinkTest, ALinkWithNothingToCheckFailsOnceGivenUp) {
+    IceServers servers;
+    servers.localAddresses = {"127.0.0.1"};
+    servers.noPathAfter = std::chrono::milliseconds(500);
+    IceLink link(false, servers, 1);
+    ASSERT_TRUE(link.Ok());
+    ASSERT_TRUE(link.SetRemoteDescription("m=application 9 ICE/SDP|c=IN IP6 ::1|a=ice-ufrag:Kx4q|"
+                                          "a=ice-pwd:Qb0mC8Xn3wLr5TzYv2HsJd|"
+                                          "a=candidate:1 1 UDP 2015364095 ::1 40430 typ host|"));
+    EXPECT_TRUE(Eventually([&] { return link.Failed(); }));
+    EXPECT_EQ(link.Path(), LinkPath::None);
 }
 
 TEST(IceUri, TakesTheRelayAddressesOurServiceLists) {

@@ -72,6 +72,8 @@ struct IceLink::Agent {
     GMainLoop* loop = nullptr;
     NiceAgent* agent = nullptr;
     GSource* shimSource = nullptr;
+    GSource* giveUp = nullptr; // guarded by `mutex`
+    std::chrono::milliseconds noPathAfter{0};
     guint stream = 0;
     int shim = -1;
     uint16_t shimPort = 0;
@@ -154,6 +156,7 @@ struct IceLink::Agent {
 
     bool Start(bool controlling, const IceServers& servers, uint16_t enetPort) {
         localPort = enetPort;
+        noPathAfter = servers.noPathAfter;
         shim = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (shim < 0) return false;
         sockaddr_in bound{};
@@ -212,6 +215,24 @@ struct IceLink::Agent {
         return true;
     }
 
+    // Runs on the agent's thread. As with the agent's own failure, a path
+    // found afterwards is still taken; whoever waits has moved on by then.
+    static gboolean GiveUp(gpointer self) {
+        Agent& a = *static_cast<Agent*>(self);
+        if (!a.ready) {
+            a.path = LinkPath::None;
+            a.failed = true;
+        }
+        return G_SOURCE_REMOVE;
+    }
+    void StartGivingUp() {
+        std::lock_guard lock(mutex);
+        if (giveUp) return;
+        giveUp = g_timeout_source_new(guint(noPathAfter.count()));
+        g_source_set_callback(giveUp, GiveUp, this, nullptr);
+        g_source_attach(giveUp, context);
+    }
+
     static void Closed(GObject*, GAsyncResult*, gpointer self) {
         g_main_loop_quit(static_cast<Agent*>(self)->loop);
     }
@@ -246,6 +267,10 @@ struct IceLink::Agent {
             g_source_destroy(shimSource);
             g_source_unref(shimSource);
         }
+        if (giveUp) {
+            g_source_destroy(giveUp);
+            g_source_unref(giveUp);
+        }
         if (loop) g_main_loop_unref(loop);
         if (context) g_main_context_unref(context);
         if (shim >= 0) close(shim);
@@ -279,7 +304,9 @@ bool IceLink::SetRemoteDescription(const std::string& description) {
         else
             return false;
     }
-    return nice_agent_parse_remote_sdp(a_->agent, sdp.c_str()) > 0;
+    if (nice_agent_parse_remote_sdp(a_->agent, sdp.c_str()) <= 0) return false;
+    a_->StartGivingUp();
+    return true;
 }
 
 uint16_t IceLink::ShimPort() const {

@@ -12,6 +12,7 @@
 //
 // The agent runs on a thread of its own; every method is safe from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,12 @@ struct IceServers {
     // The local addresses to offer (IPv4 text); empty: every interface's but
     // loopback. Tests on one machine offer 127.0.0.1.
     std::vector<std::string> localAddresses;
+    // A link with no path this long after it got the other side's description
+    // has failed, whatever the agent says: the agent never gives up when no
+    // pair of candidates can be checked at all (an other side that offers
+    // only addresses of another family). Far beyond what a relayed link takes
+    // to come up on a busy machine.
+    std::chrono::milliseconds noPathAfter{std::chrono::seconds(30)};
 };
 
 // "turn:HOST:PORT" (or "stun:"), as our service lists its relays, into the

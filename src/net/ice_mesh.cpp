@@ -22,8 +22,9 @@ constexpr int kMaxAttempts = 3;
 
 } // namespace
 
-IceMesh::IceMesh(std::string self, Servers servers, Exchange exchange)
-    : self_(std::move(self)), serversFrom_(std::move(servers)), exchange_(std::move(exchange)) {
+IceMesh::IceMesh(std::string self, Servers servers, Exchange exchange, std::chrono::milliseconds answerWithin)
+    : self_(std::move(self)), serversFrom_(std::move(servers)), exchange_(std::move(exchange)),
+      answerWithin_(answerWithin) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -66,18 +67,21 @@ std::vector<IceMesh::LinkReport> IceMesh::Links() const {
     std::lock_guard lock(mutex_);
     std::vector<LinkReport> out;
     for (const auto& [member, pair] : pairs_)
-        out.push_back({member, pair.name, pair.link->Path(),
-                       pair.link->Failed() && (pair.attempts >= 2 || !servers_.turnPort)});
+        out.push_back({member, pair.name, pair.link->Path(), GaveUp(pair)});
     return out;
+}
+
+bool IceMesh::GaveUp(const Pair& pair) const {
+    if (pair.link->Failed()) return pair.attempts >= 2 || !servers_.turnPort;
+    return pair.applied.empty() && !pair.offered.empty() &&
+           std::chrono::steady_clock::now() - pair.offeredAt >= answerWithin_;
 }
 
 bool IceMesh::Settled() const {
     std::lock_guard lock(mutex_);
     if (pairs_.empty()) return false;
-    for (const auto& [member, pair] : pairs_) {
-        const bool gaveUp = pair.link->Failed() && (pair.attempts >= 2 || !servers_.turnPort);
-        if (pair.link->Path() == LinkPath::None && !gaveUp) return false;
-    }
+    for (const auto& [member, pair] : pairs_)
+        if (pair.link->Path() == LinkPath::None && !GaveUp(pair)) return false;
     return true;
 }
 
@@ -154,16 +158,21 @@ void IceMesh::Run() {
         if (peers) {
             for (const Offer& o : offers)
                 if (auto it = pairs_.find(o.to);
-                    it != pairs_.end() && it->second.link->LocalDescription() == o.description)
+                    it != pairs_.end() && it->second.link->LocalDescription() == o.description) {
                     it->second.offered = o.description;
+                    it->second.offeredAt = std::chrono::steady_clock::now();
+                }
             if (servers) Take(*peers);
         }
         bool busy = !peers || !servers;
         for (auto& [member, pair] : pairs_) {
             // No pair answered: once more through the relay alone, as the other side will.
             if (pair.link->Failed() && pair.attempts < 2 && servers_.turnPort) Restart(pair, member);
-            const bool gaveUp = pair.link->Failed() && (pair.attempts >= 2 || !servers_.turnPort);
-            if ((pair.link->Path() == LinkPath::None && !gaveUp) || pair.offered.empty()) busy = true;
+            // (A link that could not even be made offers nothing, ever: asking
+            // twice a second for it would use up what the service lets one
+            // address change, and the host's entry with it.)
+            if (pair.link->Path() == LinkPath::None && !GaveUp(pair)) busy = true;
+            if (pair.offered.empty() && !pair.link->Failed()) busy = true;
         }
         // A link lets go of its relay allocation on the way out, which may take a moment.
         std::vector<std::unique_ptr<IceLink>> retired = std::move(retired_);

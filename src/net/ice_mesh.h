@@ -13,6 +13,7 @@
 // loopback port. The mesh asks the directory on a thread of its own, often
 // while a link waits for the other side, seldom once all are up.
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -48,8 +49,15 @@ class IceMesh : public SessionRoutes {
     // had yet (they are asked for again before the first link is made).
     using Servers = std::function<std::optional<IceServers>()>;
 
+    // A member that has offered us nothing this long after the directory took
+    // our offer to it has no path: it went without leaving, or its side of
+    // the link could not even be made. The other side hears of us within its
+    // next turn and offers once it has gathered, which takes as long as ours.
+    static constexpr std::chrono::milliseconds kAnswerWithin{std::chrono::seconds(30)};
+
     // `self`: this player's directory member ("host" for the host).
-    IceMesh(std::string self, Servers servers, Exchange exchange);
+    IceMesh(std::string self, Servers servers, Exchange exchange,
+            std::chrono::milliseconds answerWithin = kAnswerWithin);
     ~IceMesh() override;
     IceMesh(const IceMesh&) = delete;
     IceMesh& operator=(const IceMesh&) = delete;
@@ -83,10 +91,13 @@ class IceMesh : public SessionRoutes {
         std::string applied; // the description this link was given
         std::string stale;   // the other side's description to an attempt given up
         std::string offered; // ours, as the directory has it
+        std::chrono::steady_clock::time_point offeredAt;
         int attempts = 1;
         bool relayOnly = false;
     };
     void Run();
+    // No path to this member, and no try left that could find one.
+    bool GaveUp(const Pair& pair) const;
     void Restart(Pair& pair, const std::string& member);
     std::unique_ptr<IceLink> NewLink(const std::string& member, bool relayOnly) const;
     void Take(const std::vector<Peer>& peers);
@@ -94,6 +105,7 @@ class IceMesh : public SessionRoutes {
     const std::string self_;
     const Servers serversFrom_;
     const Exchange exchange_;
+    const std::chrono::milliseconds answerWithin_;
     IceServers servers_; // once had
     mutable std::mutex mutex_;
     std::condition_variable wake_;

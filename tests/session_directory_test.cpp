@@ -21,6 +21,7 @@ namespace vv {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 enum class StoreKind { SQLite, PostgreSQL };
@@ -72,11 +73,12 @@ class SessionDirectoryTest : public ::testing::TestWithParam<StoreKind> {
     }
 
     std::optional<Hosted> Announce(DirectoryService& s, const std::string& name, int64_t now = kStart,
-                                   const std::string& from = kHost, std::string state = "open") {
+                                   const std::string& from = kHost, std::string state = "open",
+                                   int maxPlayers = 4) {
         const DirectoryReply r = Call(s, kDirectoryAnnouncePath,
                                       {{"name", name},
                                        {"players", "1"},
-                                       {"max", "4"},
+                                       {"max", std::to_string(maxPlayers)},
                                        {"state", state},
                                        {"port", "28461"},
                                        {"instance", std::string(32, 'a')}},
@@ -457,6 +459,49 @@ TEST_P(SessionDirectoryTest, LimitsPerAddress) {
     EXPECT_EQ(t.Handle(kDirectoryWithdrawPath, "", "192.0.2.10", kStart, 1.0).status, 403);
     // Listing has an allowance of its own.
     EXPECT_EQ(t.Handle(kDirectoryListPath, "", "192.0.2.9", kStart, 1.0).status, 200);
+}
+
+// Players behind one router reach the service from one address: a session of
+// six there (a LAN party that also listed its game) links, then keeps asking
+// for newcomers, and the host keeps its entry fresh, for minutes on end. None
+// of that may be refused, or the host loses its entry and joiners their links.
+TEST_P(SessionDirectoryTest, SixPlayersBehindOneRouterStayWithinTheAllowance) {
+    DirectoryService& s = Service();
+    const auto game = Announce(s, "LAN party", kStart, kHost, "open", 6);
+    ASSERT_TRUE(game);
+    std::vector<Form> players{HostForm(*game, {{"player", "Host"}, {"candidates", "links 1"}})};
+    for (int i = 1; i < 6; ++i) {
+        const std::string name = "Player" + std::to_string(i);
+        const DirectoryReply joined = Call(s, kDirectoryJoinPath, {{"id", game->id}, {"player", name}});
+        ASSERT_EQ(joined.status, 200) << joined.body;
+        const auto records = *ParseDirectoryReply(joined.body);
+        players.push_back({{"id", game->id},
+                           {"member", records[0][1]},
+                           {"secret", records[0][2]},
+                           {"player", name},
+                           {"candidates", "links 1"}});
+    }
+    // Twice a second each while the links are made (a slow relay takes its
+    // time), then every 2 s each, for three minutes.
+    std::vector<int> refused;
+    auto ask = [&](double at) {
+        const int64_t now = kStart + int64_t(at);
+        for (const Form& p : players) {
+            const DirectoryReply r = s.Handle(kDirectoryPeersPath, FormBody(p), kHost, now, at);
+            if (r.status != 200) refused.push_back(r.status);
+        }
+        if (int(at * 2) % (2 * kTtl / 3) == 0) {
+            const DirectoryReply r =
+                Call(s, kDirectoryRefreshPath, HostForm(*game, {{"players", "6"}, {"state", "open"}}), now);
+            if (r.status != 200) refused.push_back(r.status);
+        }
+    };
+    for (double at = 0.5; at <= 20; at += 0.5)
+        ask(at);
+    for (double at = 22; at <= 200; at += 2)
+        ask(at);
+    EXPECT_THAT(refused, IsEmpty());
+    EXPECT_EQ(Names(s, kStart + 200), std::vector<std::string>{"LAN party"});
 }
 
 TEST(DirectoryWire, NamesSurviveAnyBytes) {

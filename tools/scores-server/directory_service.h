@@ -18,11 +18,14 @@
 namespace vv {
 
 struct DirectoryOptions {
-    int sessionTtl = 60;               // seconds an entry stays listed without a refresh
-    int rows = 200;                    // entries in one listing at most
-    int perAddress = 8;                // live entries one address may have announced
-    int maxSessions = 20000;           // live entries in all
-    int changesPerMinute = 120;        // per address: announcements, refreshes, joins...; 0: no limit
+    int sessionTtl = 60;     // seconds an entry stays listed without a refresh
+    int rows = 200;          // entries in one listing at most
+    int perAddress = 8;      // live entries one address may have announced
+    int maxSessions = 20000; // live entries in all
+    // Per address: announcements, refreshes, joins, the links' asking...; 0:
+    // no limit. Players behind one router share an address, and each of them
+    // asks twice a second while linking and every 2 s after.
+    int changesPerMinute = 600;
     int listsPerMinute = 600;          // per address; 0: no limit
     std::vector<std::string> turnUris; // where the relay is, as clients should be told
     int turnTtl = 600;                 // seconds relay credentials stay good

@@ -41,7 +41,7 @@ Options:
                       share it; keep it readable by the server only.
   --key L             key letter submissions must carry, one capital letter (default %KEY%)
   --top N             rows on the table page, 1 to 10000 (default 100)
-  --limit-version N   version checks one address may make a minute (default 120)
+  --limit-version N   version checks one address may make a minute (default 600)
   --limit-submit N    submissions one address may make a minute (default 30)
   --limit-page N      table pages one address may load a minute (default 600)
                       A limit of 0 turns it off. An address over a limit gets

@@ -326,6 +326,19 @@ TEST_F(LobbyInternetTest, EscapeOrTheCloseBoxGivesUpAJoinWaitingForItsLinks) {
     }
 }
 
+// The switch under the game list is the setting a player sees: a game
+// created with it on is listed.
+TEST_F(LobbyInternetTest, AGameCreatedWithTheListsSwitchOnIsListed) {
+    Harness& alice = AddApart("Alice", false);
+    OpenLobby(alice);
+    alice.click(kAnnounceBox.left + 20, kAnnounceBox.top + 20);
+    ASSERT_TRUE(alice->Internet.announce);
+    EXPECT_EQ(alice->menu.SelectedItem, lobby_menu::Announce);
+    alice.click(at::CreateX, at::CreateY);
+    ASSERT_EQ(alice->Scene, scene::MP2);
+    EXPECT_TRUE(ListedAs({"GAME 1/6 " + std::to_string(alice->DXPlay1->DiscoveryPort)}));
+}
+
 TEST_F(LobbyInternetTest, AServiceThatCannotBeReachedLeavesTheLanListWhole) {
     // A port bound but never listening turns every connection away.
     const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -403,6 +416,47 @@ TEST(InternetSettingsFile, IsWrittenOnFirstStartAndReadAsThePlayerLeftIt) {
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "list = no\nannounce = yes\n");
+}
+
+// The switch changes the player's file at once, by the pointer or the keys,
+// and leaves the rest of it as it was; the next start reads it.
+TEST(InternetSettingsFile, TheGameListsSwitchChangesItAndTheNextStartReadsIt) {
+    TempDir folder;
+    const std::filesystem::path file = std::filesystem::path(folder.Path()) / kInternetSettingsFileName;
+    // No listing of the service: the test asks no network beyond loopback.
+    const InternetSettings mine{.list = false, .announce = false, .service = "http://127.0.0.1:9"};
+    ASSERT_TRUE(SaveInternetSettings(folder.Path() + "/", mine));
+    auto read = [&] { return LoadInternetSettings(folder.Path() + "/"); };
+
+    Harness::Options options;
+    options.internet.reset();
+    options.settingsFolder = folder.Path();
+    {
+        Harness h(options);
+        h.key_up(vk::Return);
+        ASSERT_EQ(h->Scene, scene::MP);
+        h.click(kAnnounceBox.left + 20, kAnnounceBox.top + 20);
+        EXPECT_TRUE(h->Internet.announce);
+        EXPECT_TRUE(read().announce);
+        EXPECT_EQ(h->lobby.Hint, kHintAnnounce);
+        // The keys walk to it from "Назад" and Enter turns it off again.
+        h.key_up(vk::Down);
+        ASSERT_EQ(h->menu.SelectedItem, lobby_menu::Back);
+        h.key_up(vk::Up);
+        ASSERT_EQ(h->menu.SelectedItem, lobby_menu::Announce);
+        EXPECT_EQ(h->lobby.Hint, kHintAnnounce);
+        h.key_up(vk::Return);
+        EXPECT_FALSE(h->Internet.announce);
+        const InternetSettings off = read();
+        EXPECT_FALSE(off.announce);
+        EXPECT_FALSE(off.list);
+        EXPECT_EQ(off.service, mine.service);
+        h.click(kAnnounceBox.left + 20, kAnnounceBox.top + 20);
+    }
+    Harness again(options);
+    EXPECT_TRUE(again->Internet.announce);
+    EXPECT_FALSE(again->Internet.list);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 } // namespace

@@ -181,6 +181,9 @@ class TForm1 : public SeaContext {
     void RoomRoundCount();
     // Lists again where the last listing asked.
     void RelistSessions();
+    // The game list's switch: whether a game created from now on is listed
+    // on the internet; kept in Internet.cfg at once.
+    void ToggleAnnounce();
     // Enter in "EnterIP": lists the sessions at the typed address.
     void ListAtAddress();
     // "Пожалуйста ждите ..." on the back surface, shown at once.

@@ -152,6 +152,12 @@ bool TForm1::JoinInternetSession(const DirectorySession& row) {
     return true;
 }
 
+void TForm1::ToggleAnnounce() {
+    Internet.announce = !Internet.announce;
+    // Settings a test gave its game are not the player's file.
+    if (!config_.internet) SaveInternetSettings(SettingsFolder, Internet);
+}
+
 void TForm1::RetireAnnouncer() {
     if (!announcer_) return;
     // Its withdrawal is one request to the service: it runs aside, so

@@ -420,6 +420,7 @@ LobbyTextView TForm1::LobbyView() const {
     v.playerName = Settings.NetPlayerName.View();
     v.editSessionName = text.EditSessionName;
     v.editPlayerName = text.EditPlayerName;
+    v.announce = Internet.announce;
     if (Scene == SceneId::MP2 && DXPlay1->IsOpen()) {
         const TDXPlayPlayers& players = DXPlay1->Players();
         for (int i = 0; i < players.Count() && i < SeaState::kPlayerSlots; ++i) {

@@ -150,6 +150,9 @@ void LobbyController::ClickList(int item) {
     case lobby_menu::Back:
         f.BuildMainMenu();
         break;
+    case lobby_menu::Announce:
+        f.ToggleAnnounce();
+        break;
     default:
         break;
     }

@@ -60,7 +60,8 @@ InternetSettings ParseInternetSettings(std::string_view text) {
 
 std::string FormatInternetSettings(const InternetSettings& s) {
     std::string out;
-    out += "# Internet play. Change a value and start the game again.\n";
+    out += "# Internet play. Change a value and start the game again; \"announce\" is also\n";
+    out += "# the switch on the game list's screen.\n";
     out += "#\n";
     out += "# list: the game list also shows the public games of our service (yes or no).\n";
     out += std::string("list = ") + (s.list ? "yes" : "no") + "\n";
@@ -85,19 +86,25 @@ InternetSettings LoadInternetSettings(const std::string& folder) {
     // One that is there but cannot be read is the player's: left alone.
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) return defaults;
-    // Written beside the old one and renamed over, as Config.cfg is: a start
-    // cut short never leaves half a file.
+    SaveInternetSettings(folder, defaults);
+    return defaults;
+}
+
+bool SaveInternetSettings(const std::string& folder, const InternetSettings& settings) {
+    const std::string path = folder + kInternetSettingsFileName;
+    // As Config.cfg is written: a write cut short never leaves half a file.
     const std::string temporary = path + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << FormatInternetSettings(defaults);
+        out << FormatInternetSettings(settings);
         if (!out.flush()) {
             std::remove(temporary.c_str());
-            return defaults;
+            return false;
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
-    return defaults;
+    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 } // namespace vv

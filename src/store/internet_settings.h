@@ -33,5 +33,8 @@ std::string FormatInternetSettings(const InternetSettings& settings);
 // file that cannot be read or written leaves the defaults in memory: internet
 // play is never worth a failed start.
 InternetSettings LoadInternetSettings(const std::string& folder);
+// Writes the file into `folder` whole, beside the old one and renamed over
+// it, so a write cut short never leaves half a file; false when it could not.
+bool SaveInternetSettings(const std::string& folder, const InternetSettings& settings);
 
 } // namespace vv

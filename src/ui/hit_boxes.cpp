@@ -93,7 +93,7 @@ bool AnyHover(const HoverState& h) {
         if (h.HoverItem[i]) return true;
     return h.HoverYes || h.HoverNo || h.HoverWindowed || h.HoverFullScreen || h.HoverMusicOn ||
            h.HoverMusicOff || h.HoverSoundOn || h.HoverSoundOff || h.HoverAddText || h.HoverSessionName ||
-           h.HoverPlayerName || h.HoverSessionRow || h.HoverLeave || h.OptionsBack;
+           h.HoverPlayerName || h.HoverAnnounce || h.HoverSessionRow || h.HoverLeave || h.OptionsBack;
 }
 
 void ClearHoversButLeave(HoverState& h) {

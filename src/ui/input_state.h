@@ -37,7 +37,7 @@ struct HoverState {
     bool HoverMusicOn = false, HoverMusicOff = false;
     bool HoverSoundOn = false, HoverSoundOff = false;
     bool HoverAddText = false;
-    bool HoverSessionName = false, HoverPlayerName = false;
+    bool HoverSessionName = false, HoverPlayerName = false, HoverAnnounce = false;
     bool HoverSessionRow = false;
     bool HoverLeave = false;
     int HoveredSessionRow = 0;

@@ -41,6 +41,9 @@ LobbyHit HitTestLobby(Screen screen, int x, int y, const ItemSizes& sizes, int s
     if (flags.HoverSessionName) hit.selected = lobby_menu::SessionName, hit.hint = kHintSessionName;
     flags.HoverPlayerName = Within(x, y, 471, 744, 396, 449);
     if (flags.HoverPlayerName) hit.selected = lobby_menu::PlayerName, hit.hint = kHintPlayerName;
+    const TextItemBox& a = kAnnounceBox;
+    flags.HoverAnnounce = Within(x, y, a.left, a.right, a.top, a.bottom);
+    if (flags.HoverAnnounce) hit.selected = lobby_menu::Announce, hit.hint = kHintAnnounce;
 
     flags.HoverSessionRow = false;
     if (sessionCount >= 1 && sessionCount <= 9) {

@@ -34,6 +34,8 @@ enum LobbyHint : uint8_t {
     kHintFull = 13,
     kHintGone = 14,
     kHintNoAnswer = 15,
+    // The switch that lists a created game on the internet.
+    kHintAnnounce = 16,
     // The room.
     kHintPressReady = 1,
     kHintSetRounds = 2,
@@ -45,9 +47,11 @@ enum LobbyHint : uint8_t {
 };
 
 // The game list's items. The two name fields are items too: the keys stop on
-// them; their slots hold copies of the buttons below and stay hidden.
+// them; their slots hold copies of the buttons below and stay hidden. The
+// switch that lists a created game on the internet is drawn as text and has
+// no picture; it came last, so the others keep their numbers.
 namespace lobby_menu {
-enum Item : int { Join = 1, Create, SessionName, PlayerName, Relist, DirectAddress, Back };
+enum Item : int { Join = 1, Create, SessionName, PlayerName, Relist, DirectAddress, Back, Announce };
 }
 // The room's items.
 namespace room_menu {
@@ -55,7 +59,7 @@ enum Item : int { Start = 1, Ready, Rounds, Back };
 }
 
 struct LobbyItemRow {
-    const char* picture; // the highlight shown while the item is selected
+    const char* picture; // the highlight shown while the item is selected; none: drawn as text
     uint16_t x, y;       // where the highlight stands
     // Where the pointer selects the item; the name fields have no box here
     // (they are text frames, hit by their own rule).
@@ -67,7 +71,7 @@ struct LobbyItemRow {
 
 // Every button box is its picture grown by 20 pixels on each side.
 // Rows by item number (index 0 unused).
-inline constexpr LobbyItemRow kLobbyItems[8] = {
+inline constexpr LobbyItemRow kLobbyItems[9] = {
     {},
     {"BJoin", 450, 192, true, {430, 470, 172, 212}, kHintJoin, true},
     {"BCreate", 450, 245, true, {430, 470, 225, 265}, kHintCreate, true},
@@ -76,6 +80,7 @@ inline constexpr LobbyItemRow kLobbyItems[8] = {
     {"BUpdate", 19, 461, true, {-1, 39, 441, 481}, kHintRelist, true},
     {"BDirect", 318, 459, true, {298, 338, 439, 479}, kHintDirectAddress, true},
     {"MPBack", 24, 518, true, {4, 44, 498, 538}, kHintBackToMenu, true},
+    {nullptr, 0, 0, false, {}, kHintAnnounce, true},
 };
 // The room's buttons; Start and Ready keep the line about getting ready,
 // which the pointer does not bring back.
@@ -86,14 +91,20 @@ inline constexpr LobbyItemRow kRoomItems[5] = {
     {"BRndCnt", 19, 470, true, {-1, 39, 450, 490}, kHintSetRounds, true},
     {"MPBack", 24, 518, true, {4, 44, 498, 538}, kHintBackToList, true},
 };
-inline constexpr int kLobbyItemCount = lobby_menu::Back;
+inline constexpr int kLobbyItemCount = lobby_menu::Announce;
 inline constexpr int kRoomItemCount = room_menu::Back;
 
 // The order of the keys and of the hit tests: top down, as numbered.
-inline constexpr std::array<int, 7> kLobbyOrder = {
+inline constexpr std::array<int, 8> kLobbyOrder = {
     lobby_menu::Join,   lobby_menu::Create,        lobby_menu::SessionName, lobby_menu::PlayerName,
-    lobby_menu::Relist, lobby_menu::DirectAddress, lobby_menu::Back,
+    lobby_menu::Relist, lobby_menu::DirectAddress, lobby_menu::Announce,    lobby_menu::Back,
 };
+// Where the internet switch stands and the pointer selects it: under the
+// name fields, level with "Назад".
+struct TextItemBox {
+    int left, right, top, bottom;
+};
+inline constexpr TextItemBox kAnnounceBox{465, 750, 506, 548};
 inline constexpr std::array<int, 4> kRoomOrder = {room_menu::Start, room_menu::Ready, room_menu::Rounds,
                                                   room_menu::Back};
 

@@ -10,7 +10,7 @@ void CreateLobbyScreen(const MenuCanvas& c, MenuState& menu) {
     for (int i = 1; i <= kLobbyItemCount; ++i) {
         const LobbyItemRow& p = kLobbyItems[i];
         KillRef(menu.MenuButtons[size_t(i)]);
-        menu.MenuButtons[size_t(i)] = Spawn<TMenuB>(c.root, c.pictures, p.x, p.y, p.picture);
+        if (p.picture) menu.MenuButtons[size_t(i)] = Spawn<TMenuB>(c.root, c.pictures, p.x, p.y, p.picture);
     }
 }
 

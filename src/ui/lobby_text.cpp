@@ -34,6 +34,9 @@ struct Texts {
     std::string full = Utf8ToCp1251("В этой игре нет свободных мест. Выберите другую игру.");
     std::string gone = Utf8ToCp1251("Этой игры больше нет. Таблица игр обновлена.");
     std::string noAnswer = Utf8ToCp1251("Игра не ответила. Попробуйте ещё раз или выберите другую.");
+    std::string announce =
+        Utf8ToCp1251("Показывать созданную вами игру всем в интернете: её найдёт и сможет войти любой.");
+    std::string announceLabel = Utf8ToCp1251("Видна в интернете");
     std::string onlyHostStarts = Utf8ToCp1251("Начать игру может только её создатель.");
     std::string notAllReady = Utf8ToCp1251("Не все игроки готовы. Дождитесь, когда все нажмут ГОТОВ.");
     std::string hostSetsRounds = Utf8ToCp1251("Количество раундов устанавливает создатель игры.");
@@ -116,6 +119,8 @@ std::string LobbyHintText(uint8_t hint) {
         return T().gone;
     case kHintNoAnswer:
         return T().noAnswer;
+    case kHintAnnounce:
+        return T().announce;
     default:
         return hint <= kHintGames ? T().hints[hint] : std::string();
     }
@@ -165,6 +170,27 @@ void DrawInternetMark(Canvas& canvas, int i) {
     canvas.SetFont(kDisplayFont, 16, false);
 }
 
+// A box that is filled while a created game is listed on the internet, and
+// its label; selected, both are framed as the name fields are.
+void DrawAnnounceSwitch(Canvas& canvas, const LobbyTextView& v) {
+    const TextItemBox& b = kAnnounceBox;
+    const int top = b.top + 12;
+    // The box lines up with the name fields' frames above.
+    canvas.SetPen(kWhite, 2);
+    canvas.Rectangle(b.left + 8, top, b.left + 26, top + 18);
+    if (v.announce) {
+        canvas.SetPen(kInternetRow, 5);
+        canvas.Rectangle(b.left + 12, top + 4, b.left + 22, top + 14);
+    }
+    canvas.SetFont(kDisplayFont, 16, false);
+    canvas.SetFontColor(v.announce ? kInternetRow : kWhite);
+    canvas.TextOut(b.left + 34, top - 1, T().announceLabel);
+    if (v.selectedItem == lobby_menu::Announce) {
+        canvas.SetPen(kWhite, 3);
+        canvas.Rectangle(b.left, b.top + 4, b.right, b.bottom - 4);
+    }
+}
+
 } // namespace
 
 std::string ShownPlayerName(std::string_view name) {
@@ -194,6 +220,8 @@ void DrawLobbyTexts(Canvas& canvas, const LobbyTextView& v) {
     canvas.SetFontColor(kWhite);
     canvas.TextOut(475, 332, Field(v.sessionName, v.editSessionName, v.frameCounter));
     canvas.TextOut(475, 410, Field(v.playerName, v.editPlayerName, v.frameCounter));
+
+    DrawAnnounceSwitch(canvas, v);
 
     canvas.SetPen(kWhite, 3);
     if (v.selectedItem == lobby_menu::SessionName) canvas.Rectangle(470, 329, 745, 365);

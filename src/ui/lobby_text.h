@@ -34,6 +34,8 @@ struct LobbyTextView {
     int hoveredSessionRow = 0;
     std::string_view sessionName, playerName;
     bool editSessionName = false, editPlayerName = false;
+    // A game created now is listed on the internet.
+    bool announce = false;
     // The room.
     std::vector<RoomPlayerLine> players;
     bool editRounds = false;

@@ -20,7 +20,7 @@ struct MenuState {
     // While set, a click acts only over a hover box.
     bool ClickNeedsHover = false;
     // Highlights of the current screen in slots 1..7 (slot 0 unused).
-    std::array<SpriteRef<TMenuB>, 8> MenuButtons{};
+    std::array<SpriteRef<TMenuB>, 9> MenuButtons{};
     SpriteRef<TAsk> QuestionDialog;
     // Page on the help screen, 1 .. the settings' HelpPages.
     int HelpPage = 1;

@@ -28,12 +28,7 @@ PIDS=()
 NAMESPACES=()
 FDS=()
 
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
-    rm -rf "$TOP"
-}
+cleanup() { nat_cleanup "$TOP"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 

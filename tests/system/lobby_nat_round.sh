@@ -27,13 +27,7 @@ declare -A NS=([a]=${ID}ha [b]=${ID}hb [c]=${ID}hc)
 declare -A PEER_IN DISP WINDOW GPID
 PEER_OPTIONS=()
 
-cleanup() {
-    local pid ns
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
-    rm -rf "$WORK"
-}
+cleanup() { nat_cleanup "$WORK"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 

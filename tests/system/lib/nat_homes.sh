@@ -4,7 +4,17 @@
 # 10.99.0.1) and homes whose routers masquerade them onto it. The caller sets
 # ID (the prefix of every namespace's name), PUB, WORK, PIDS and NAMESPACES,
 # and has a `fail`; every namespace and process made goes on NAMESPACES and
-# PIDS so the caller's clean-up removes it.
+# PIDS so that nat_cleanup removes it.
+
+# nat_cleanup FOLDER: kills every process on PIDS, removes every namespace on
+# NAMESPACES and the folder, whatever state the script stopped in.
+nat_cleanup() {
+    local pid ns
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    rm -rf "$1"
+}
 
 TURN=/usr/sbin/turnserver
 [ -x "$TURN" ] || TURN=/usr/bin/turnserver

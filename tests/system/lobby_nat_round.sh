@@ -88,20 +88,7 @@ listed() { # the directory lists Alice's session, as seen from home c
 }
 
 # ---------------------------------------------------------------- the games meet
-for p in "${PLAYERS[@]}"; do start_game "$p"; done
-for p in "${PLAYERS[@]}"; do find_window "$p"; done
-for p in "${PLAYERS[@]}"; do
-    until_true 120 menu_settled "$p" || fail "${NAME[$p]}'s menu did not settle"
-done
-
-# Alice opens the lobby (the menu opens on its item) and creates; a click
-# that came before the lobby was up is made again.
-keys a Return
-for tries in 1 2 3 4 5 6; do
-    click_at a 600 268
-    until_shown a room-a1 20 room_rows room-a1 1 && break
-done
-room_rows room-a1 1 || fail "Alice's room did not open"
+games_meet nat
 until_true 60 listed || fail "Alice's session was not listed: $(cat "$WORK/list.log")"
 
 # Bob's LAN has nobody: the session is his list's internet row, and he joins it.

@@ -80,20 +80,7 @@ switched_hosts 10.78.0 "${PLAYERS[@]}" "${PEERS[@]}"
 # ---------------------------------------------------------------- one game played
 play() {
     local tag=$1 p tries
-    for p in "${PLAYERS[@]}"; do start_game "$p"; done
-    for p in "${PLAYERS[@]}"; do find_window "$p"; done
-    for p in "${PLAYERS[@]}"; do
-        until_true 120 menu_settled "$p" || fail "$tag: ${NAME[$p]}'s menu did not settle"
-    done
-
-    # Alice opens the lobby (the menu opens on its item) and creates; a click
-    # that came before the lobby was up is made again.
-    keys a Return
-    for tries in 1 2 3 4 5 6; do
-        click_at a 600 268
-        until_shown a "$tag-room-a1" 20 room_rows "$tag-room-a1" 1 && break
-    done
-    room_rows "$tag-room-a1" 1 || fail "$tag: Alice's room did not open"
+    games_meet "$tag"
 
     # Bob and Carol find the session and join it.
     for p in b c; do

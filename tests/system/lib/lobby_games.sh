@@ -167,3 +167,20 @@ in_round() { # PLAYER TAG
         [ "$(changed "$tag-game1-$p" "$tag-game2-$p" 0 64 800 536)" -gt 200 ]
 }
 
+# Starts every player's game and waits for its menu; then Alice opens the
+# lobby (the menu opens on its item) and creates, her click made again when it
+# came before the lobby was up. TAG names the run in screenshots and failures.
+games_meet() { # TAG
+    local tag=$1 p tries
+    for p in "${PLAYERS[@]}"; do start_game "$p"; done
+    for p in "${PLAYERS[@]}"; do find_window "$p"; done
+    for p in "${PLAYERS[@]}"; do
+        until_true 120 menu_settled "$p" || fail "$tag: ${NAME[$p]}'s menu did not settle"
+    done
+    keys a Return
+    for tries in 1 2 3 4 5 6; do
+        click_at a 600 268
+        until_shown a "$tag-room-a1" 20 room_rows "$tag-room-a1" 1 && break
+    done
+    room_rows "$tag-room-a1" 1 || fail "$tag: Alice's room did not open"
+}
